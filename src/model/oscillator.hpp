@@ -1,0 +1,32 @@
+// One individual, a population of them, and the layouts and start states of a run.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "model/settings.hpp"
+
+namespace zirp {
+
+struct Oscillator {
+  std::int32_t period = 0;  // ms
+  Millis cycleStart = 0;    // next chirp due at cycleStart + period
+  bool chirping = false;
+  std::int16_t x = 0;  // relative to the population area
+  std::int16_t y = 0;
+};
+
+constexpr int kPopulationCapacity = 200;
+// Slots 1..200; slot 0 is unused so that individuals keep their numbers.
+using Population = std::array<Oscillator, kPopulationCapacity + 1>;
+
+struct ScreenRect {
+  std::int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+void layoutLine(const ScreenRect& area, Population& population);
+void layoutSquareGrid(const ScreenRect& area, Population& population);
+void layoutScattered(const ScreenRect& area, Population& population);
+void setStartTimes(Population& population, bool synchronous);
+
+}  // namespace zirp

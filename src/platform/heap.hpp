@@ -1,0 +1,27 @@
+// The heap as the program sees it: a free-memory figure and allocation that can fail.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <utility>
+
+namespace zirp {
+
+// Available memory in bytes, capped at 2,147,483,647, or the override when set.
+std::int64_t freeMemoryBytes();
+void setFreeMemoryOverride(std::int64_t bytes);  // negative: no override
+
+// Tests make allocation fail: after `count` more successful allocations every further
+// one fails until reset with a negative count.
+void setAllocationBudget(std::int64_t count);
+bool allocationAllowed();  // consumes one unit of the budget
+
+// Allocates a T, or returns nullptr when the heap (or the test budget) refuses.
+template <class T, class... Args>
+T* tryAllocate(Args&&... args) {
+  if (!allocationAllowed()) return nullptr;
+  return new (std::nothrow) T(std::forward<Args>(args)...);
+}
+
+}  // namespace zirp

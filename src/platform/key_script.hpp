@@ -1,0 +1,31 @@
+// Key scripts: keys typed for the program before (or instead of) the user's own, with
+// waits and pictures. Syntax: characters stand for themselves (UTF-8, umlauts map to
+// code page 437); named keys in angle brackets, case-insensitive: <Esc> <Enter> <Bksp>
+// <Tab> <Space> <Up> <Down> <Left> <Right> <Home> <End> <PgUp> <PgDn> <Ins> <Del>
+// <F1>..<F12>; "<<" is a literal "<"; <wait MS>; <shot FILE.png>; <text FILE>; <attr FILE>.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zirp {
+
+struct ScriptItem {
+  enum Kind { Keys, Wait, Shot, Text, Attr } kind = Keys;
+  std::vector<std::uint8_t> keys;  // Keys: one key's bytes (0 and a scan code when extended)
+  std::int32_t waitMs = 0;         // Wait
+  std::string path;                // Shot, Text, Attr
+};
+
+struct KeyScript {
+  std::vector<ScriptItem> items;
+  std::size_t next = 0;
+  std::optional<std::int64_t> waitEndMicros;  // set while a Wait item is running
+};
+
+// Parses a script; on a syntax error returns nullopt and sets `error` to a one-line reason.
+std::optional<KeyScript> parseKeyScript(const std::string& text, std::string& error);
+
+}  // namespace zirp
