@@ -1,0 +1,23 @@
+// The window front end: an SDL2 window that shows the text screen or the canvas, turns
+// keyboard events into key bytes and plays the speaker's tone. Only this folder includes
+// SDL; callers see the plain Frontend seam and these options.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/frontend.hpp"
+
+namespace zirp {
+
+struct SdlOptions {
+  int scale = 0;  // initial window size 640*scale x 480*scale; 0 = automatic (2 if it fits)
+  bool fullscreen = false;
+};
+
+// Opens the window (and the audio device when there is one). Returns nullptr and sets
+// `error` to a one-line message mentioning --headless when no display can be opened.
+// The caller owns the front end and must destroy it before the process ends.
+std::unique_ptr<Frontend> createSdlFrontend(const SdlOptions& options, std::string& error);
+
+}  // namespace zirp
