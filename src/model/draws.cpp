@@ -1,0 +1,96 @@
+// The clock reading, the random draws and the phase-response rule.
+//
+// A hearer that perceives a chirp at phase p of its own cycle (with noise) shifts its
+// cycle start by a fraction of its period given by a two-branch cubic with a jump at
+// `jumpPhase`: early chirps may only delay it, late chirps may only advance it. The
+// order and number of random draws is part of the result: a run is reproducible from
+// its seed, so every call consumes exactly the numbers it is documented to consume.
+#include "model/draws.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "platform/clock.hpp"
+#include "platform/random.hpp"
+
+namespace zirp {
+
+namespace {
+
+// A drawn period below 1 ms is drawn again; this bound only matters for settings no
+// dialog can produce (a distribution that cannot reach 1 ms at all).
+constexpr int kPeriodDrawLimit = 1000;
+
+// 32-bit two's complement addition without signed overflow.
+Millis wrappingAdd(Millis a, std::int32_t b) {
+  return static_cast<Millis>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+Millis wrappingSubtract(Millis a, Millis b) {
+  return static_cast<Millis>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
+
+std::int32_t drawPeriodOnce(const SimSettings& s) {
+  if (s.gaussianPeriods) return roundHalfAway(normalDraw(s.meanPeriod, s.periodSpread));
+  const std::int32_t spread = s.periodSpread;
+  return s.meanPeriod - spread + uniformInt(2 * spread + 1);
+}
+
+}  // namespace
+
+Millis clockMillis() {
+  return platformMillis();
+}
+
+std::int32_t roundHalfAway(double value) {
+  // std::round is exact for every double (no "+ 0.5" error just below a half) and
+  // rounds halves away from zero; results beyond 32 bits saturate instead of being UB.
+  const double rounded = std::round(value);
+  if (!(rounded > std::numeric_limits<std::int32_t>::min())) {
+    return std::isnan(rounded) ? 0 : std::numeric_limits<std::int32_t>::min();
+  }
+  if (rounded >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(rounded);
+}
+
+double normalDraw(double mean, double spread) {
+  double sum = 0.0;
+  for (int i = 0; i < 12; ++i) sum = sum + uniformReal();
+  return (sum - 6.0) * spread + mean;
+}
+
+std::int32_t drawPeriod() {
+  const SimSettings& s = simSettings();
+  std::int32_t period = drawPeriodOnce(s);
+  for (int attempt = 1; period < 1 && attempt < kPeriodDrawLimit; ++attempt) {
+    period = drawPeriodOnce(s);
+  }
+  return period < 1 ? 1 : period;
+}
+
+double phaseResponseCurve(double phase) {
+  const SimSettings& s = simSettings();
+  const std::array<double, 4>& c = phase < s.jumpPhase ? s.belowJump : s.aboveJump;
+  const double cubic = c[3] * phase * phase * phase;
+  const double square = c[2] * phase * phase;
+  const double linear = c[1] * phase + c[0];
+  double shift = (linear + square) + cubic;
+  if (phase < 0.4 && shift < 0) shift = 0;
+  if (phase > 0.8 && shift > 0) shift = 0;
+  return shift;
+}
+
+void applyPhaseResponse(Oscillator& hearer, Millis chirpTime) {
+  const SimSettings& s = simSettings();
+  const Millis elapsed = wrappingSubtract(chirpTime, hearer.cycleStart);
+  double phase = static_cast<double>(elapsed) / static_cast<double>(hearer.period);
+  phase = normalDraw(phase, s.phaseSpread);
+  // Written as a negated test so that a NaN phase (a zero period set by hand) is ignored too.
+  if (!(phase > 0 && phase < 1)) return;
+  double shift = phaseResponseCurve(phase);
+  shift = normalDraw(shift, s.shiftSpread);
+  hearer.cycleStart = wrappingAdd(hearer.cycleStart, roundHalfAway(shift * hearer.period));
+}
+
+}  // namespace zirp

@@ -1,0 +1,20 @@
+// The process's one settings record and the reset of the oscillator settings (command D).
+#include "model/settings.hpp"
+
+namespace zirp {
+
+SimSettings& simSettings() {
+  static SimSettings settings;
+  return settings;
+}
+
+void resetOscillatorDefaults() {
+  const SimSettings defaults;
+  SimSettings& s = simSettings();
+  s.chirpDuration = defaults.chirpDuration;
+  s.jumpPhase = defaults.jumpPhase;
+  s.belowJump = defaults.belowJump;
+  s.aboveJump = defaults.aboveJump;
+}
+
+}  // namespace zirp
