@@ -1,0 +1,301 @@
+// The parameter form and its parts: drawing a field, the line editor, the refusal beep,
+// and the number rules the form checks typed texts against. The form never shows a
+// message; a refused value beeps and the field keeps its previous text.
+#include "textui/form.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <charconv>
+#include <cstdio>
+#include <limits>
+#include <vector>
+
+#include "platform/clock.hpp"
+#include "platform/keyboard.hpp"
+#include "platform/speaker.hpp"
+#include "platform/text_console.hpp"
+#include "textui/windows.hpp"
+
+namespace zirp {
+
+namespace {
+
+constexpr int kValueWidth = 10;
+constexpr int kRestColour = 15, kRestBackground = 1;
+constexpr int kEditColour = 1, kEditBackground = 15;
+constexpr int kFormFrameColour = 15;
+
+void writeRightAligned(const std::string& value, int width) {
+  const int padding = width - static_cast<int>(value.size());
+  if (padding > 0) writeText(std::string(padding, ' '));
+  writeText(value);
+}
+
+std::size_t skipBlanks(const std::string& text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  return i;
+}
+
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+int countChoices(const FormField& field) {
+  int count = 0;
+  while (count < static_cast<int>(field.choices.size()) && !field.choices[count].empty()) ++count;
+  return count;
+}
+
+// Returns the exit code of the choice editing; the field's texts are updated.
+int editChoice(FormField& field, int row) {
+  const int count = std::max(1, countChoices(field));
+  long number = 1;
+  if (!parseWholeNumber(field.choiceNumberText, number) || number < 1 || number > count) {
+    number = 1;
+  }
+  int k = static_cast<int>(number);
+  int exitCode = -1;
+  while (exitCode < 0) {
+    showField(4, row, field.label, kRestColour, kRestBackground, field.choices[k - 1], kValueWidth,
+              kEditColour, kEditBackground);
+    const std::uint8_t c = readKey();
+    if (c == 0) {
+      const std::uint8_t s = readKey();
+      if (s == scan::Up) {
+        exitCode = LineUp;
+      } else if (s == scan::Down) {
+        exitCode = LineDown;
+      } else {
+        beep();
+      }
+    } else if (c == key::Enter) {
+      exitCode = LineEnter;
+    } else if (c == key::Esc) {
+      exitCode = LineEsc;
+    } else if (c == key::Space) {
+      k = k + 1 > count ? 1 : k + 1;
+    }
+  }
+  field.choiceNumberText = std::to_string(k);
+  field.valueText = field.choices[k - 1];
+  return exitCode;
+}
+
+bool valueIsValid(const FormField& field, const std::string& text) {
+  if (field.kind == WholeNumberField) {
+    long value = 0;
+    return parseWholeNumber(text, value) && field.intMin <= value && value <= field.intMax;
+  }
+  if (field.kind == RealNumberField) {
+    double value = 0.0;
+    return parseRealNumber(text, value) && field.realMin <= value && value <= field.realMax;
+  }
+  // Kinds 2 and 3 have no rule, so nothing typed into them is ever accepted.
+  return false;
+}
+
+}  // namespace
+
+void beep() {
+  soundOn(1000);
+  delayMs(150);
+  soundOff();
+}
+
+void showField(int x, int y, const std::string& label, int labelColour, int labelBackground,
+               const std::string& value, int width, int valueColour, int valueBackground) {
+  gotoXY(x, y);
+  setTextColour(labelColour);
+  setTextBackground(labelBackground);
+  writeText(label);
+  setTextColour(valueColour);
+  setTextBackground(valueBackground);
+  writeRightAligned(value, width);
+}
+
+int editLine(int x, int y, const std::string& label, int labelColour, int labelBackground,
+             std::string& value, int width, int valueColour, int valueBackground) {
+  showField(x, y, label, labelColour, labelBackground, value, width, valueColour, valueBackground);
+  const int valueStart = x + static_cast<int>(label.size());
+  const int lastColumn = valueStart + width - 1;
+  gotoXY(lastColumn, y);
+  std::string buffer;
+  int exitCode = -1;
+  while (exitCode < 0) {
+    const std::uint8_t c = readKey();
+    if (c == 0) {
+      const std::uint8_t s = readKey();
+      if (s == scan::Up) {
+        exitCode = LineUp;
+      } else if (s == scan::Down) {
+        exitCode = LineDown;
+      } else {
+        beep();
+      }
+    } else if (c == key::Backspace) {
+      if (!buffer.empty()) buffer.pop_back();
+    } else if (c == key::Enter) {
+      exitCode = LineEnter;
+    } else if (c == key::Esc) {
+      exitCode = LineEsc;
+    } else if (static_cast<int>(buffer.size()) < width) {
+      buffer.push_back(static_cast<char>(c));
+      gotoXY(valueStart, y);
+      writeRightAligned(buffer, width);
+      gotoXY(lastColumn, y);
+    } else {
+      beep();
+    }
+  }
+  if (!buffer.empty()) value = buffer;
+  return exitCode;
+}
+
+bool editForm(Form& fields, int left, int top) {
+  int count = 0;
+  int longestLabel = 0;
+  while (count < kFormCapacity && !fields[count].label.empty()) {
+    longestLabel = std::max(longestLabel, static_cast<int>(fields[count].label.size()));
+    ++count;
+  }
+  assert(count > 0 && "a form needs at least one field");
+  if (count == 0) return false;
+
+  openFormWindow(left, top, left + longestLabel + 18, top + count + 3, kRestBackground,
+                 kFormFrameColour, kDesktopColour);
+  for (int i = 0; i < count; ++i) {
+    showField(4, i + 3, fields[i].label, kRestColour, kRestBackground, fields[i].valueText,
+              kValueWidth, kRestColour, kRestBackground);
+  }
+
+  int current = 0;
+  while (true) {
+    FormField& field = fields[current];
+    const int row = current + 3;
+    bool valid = true;
+    int exitCode;
+    if (field.kind == ChoiceField) {
+      exitCode = editChoice(field, row);
+    } else {
+      std::string work = field.valueText;
+      exitCode = editLine(4, row, field.label, kRestColour, kRestBackground, work, kValueWidth,
+                          kEditColour, kEditBackground);
+      valid = valueIsValid(field, work);
+      if (valid) {
+        field.valueText = work;
+      } else {
+        beep();
+      }
+    }
+    showField(4, row, field.label, kRestColour, kRestBackground, field.valueText, kValueWidth,
+              kRestColour, kRestBackground);
+
+    if (exitCode == LineEsc) return false;
+    if (!valid) continue;
+    if (exitCode == LineEnter) return true;
+    if (exitCode == LineUp) current = current == 0 ? count - 1 : current - 1;
+    if (exitCode == LineDown) current = current == count - 1 ? 0 : current + 1;
+  }
+}
+
+bool parseWholeNumber(const std::string& text, long& value) {
+  std::size_t i = skipBlanks(text);
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i == text.size()) return false;
+  // Accumulate toward the negative side so that the most negative long still fits;
+  // a number beyond long is invalid rather than wrapped.
+  long result = 0;
+  for (; i < text.size(); ++i) {
+    if (!isDigit(text[i])) return false;
+    const int digit = text[i] - '0';
+    if (result < (std::numeric_limits<long>::min() + digit) / 10) return false;
+    result = result * 10 - digit;
+  }
+  if (!negative) {
+    if (result == std::numeric_limits<long>::min()) return false;
+    result = -result;
+  }
+  value = result;
+  return true;
+}
+
+bool parseRealNumber(const std::string& text, double& value) {
+  std::size_t i = skipBlanks(text);
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  std::string whole, fraction;
+  while (i < text.size() && isDigit(text[i])) whole.push_back(text[i++]);
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && isDigit(text[i])) fraction.push_back(text[i++]);
+  }
+  if (whole.empty() && fraction.empty()) return false;
+  std::string exponent;
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) exponent.push_back(text[i++]);
+    const std::size_t digitsStart = i;
+    while (i < text.size() && isDigit(text[i])) exponent.push_back(text[i++]);
+    if (i == digitsStart) return false;
+  }
+  if (i != text.size()) return false;
+
+  // from_chars wants both sides of the point and no plus sign; give it a canonical text.
+  std::string canonical = (whole.empty() ? "0" : whole) + "." + (fraction.empty() ? "0" : fraction);
+  if (!exponent.empty()) {
+    canonical += "e";
+    canonical += exponent[0] == '+' ? exponent.substr(1) : exponent;
+  }
+  double magnitude = 0.0;
+  const auto [end, error] =
+      std::from_chars(canonical.data(), canonical.data() + canonical.size(), magnitude);
+  if (error == std::errc::result_out_of_range) {
+    // Too small to hold is zero; too large to hold lies outside every range.
+    if (exponent.empty() || exponent[0] != '-') return false;
+    magnitude = 0.0;
+  } else if (error != std::errc() || end != canonical.data() + canonical.size()) {
+    return false;
+  }
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
+std::string formatReal(double value, int width, int decimals) {
+  assert(decimals >= 0 && decimals < 1000);
+  // printf gives the exact decimal expansion but breaks exact ties to even; rounding
+  // the exact digits ourselves gives halves away from zero.
+  const double magnitude = value < 0 ? -value : value;
+  constexpr int kExactDigits = 1100;  // enough for every digit of any double
+  std::vector<char> buffer(kExactDigits + 400);
+  const int length = std::snprintf(buffer.data(), buffer.size(), "%.*f", kExactDigits, magnitude);
+  std::string exact(buffer.data(), length > 0 ? static_cast<std::size_t>(length) : 0);
+  const std::size_t point = exact.find('.');
+  if (point == std::string::npos) {  // inf or nan
+    std::string text = (value < 0 ? "-" : "") + exact;
+    if (static_cast<int>(text.size()) < width) text.insert(0, width - text.size(), ' ');
+    return text;
+  }
+  std::string digits = exact.substr(0, point) + exact.substr(point + 1, decimals);
+  const bool roundUp = exact[point + 1 + decimals] >= '5';
+  if (roundUp) {
+    int i = static_cast<int>(digits.size()) - 1;
+    while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+    if (i < 0) {
+      digits.insert(0, 1, '1');
+    } else {
+      ++digits[i];
+    }
+  }
+  const std::size_t wholeLength = digits.size() - decimals;
+  std::string text = digits.substr(0, wholeLength);
+  if (decimals > 0) text += "." + digits.substr(wholeLength);
+  // A value that rounds to zero shows without a sign.
+  const bool allZero = digits.find_first_not_of('0') == std::string::npos;
+  if (value < 0 && !allZero) text.insert(0, 1, '-');
+  if (static_cast<int>(text.size()) < width) text.insert(0, width - text.size(), ' ');
+  return text;
+}
+
+}  // namespace zirp
