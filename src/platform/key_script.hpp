@@ -3,6 +3,10 @@
 // code page 437); named keys in angle brackets, case-insensitive: <Esc> <Enter> <Bksp>
 // <Tab> <Space> <Up> <Down> <Left> <Right> <Home> <End> <PgUp> <PgDn> <Ins> <Del>
 // <F1>..<F12>; "<<" is a literal "<"; <wait MS>; <shot FILE.png>; <text FILE>; <attr FILE>.
+// A literal newline or carriage return is ignored, so that script files can be wrapped
+// (type <Enter> for the key); a literal tab is the Tab key; other control characters and
+// characters without a code page 437 code are errors. An item's file name runs from after
+// the first blank to the ">", so it cannot contain ">".
 #pragma once
 
 #include <cstdint>

@@ -45,8 +45,10 @@ Picture currentPicture();
 
 // Writes a palette PNG; returns false on failure (with `error` set).
 bool writePalettePng(const std::string& path, const Picture& picture, std::string& error);
-// Text dump: 25 lines of 80 characters in UTF-8. Attribute dump: 25 lines of 80 two-digit
-// hex numbers separated by blanks.
+// Text dump: 25 lines of 80 characters in UTF-8, each ending in "\n"; byte 0 shows as a
+// blank. Attribute dump: 25 lines of 80 two-digit upper-case hex numbers separated by
+// single blanks, each line ending in "\n" (no trailing blank). Golden screens are kept in
+// these forms, so they must never change.
 std::string textDump(const TextConsole& console);
 std::string attributeDump(const TextConsole& console);
 

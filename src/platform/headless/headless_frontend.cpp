@@ -38,8 +38,12 @@ void HeadlessFrontend::onEmptyPoll() {
   if (!realClock_) virtualMicros_ += kPollQuantumMicros;
 }
 
-void HeadlessFrontend::onKeysExhausted() { throw ProgramExit{3, "key script ended"}; }
+void HeadlessFrontend::onKeysExhausted() {
+  throw ProgramExit{3, "key script ended"};
+}
 
-void HeadlessFrontend::tone(int frequencyHz) { toneLog.emplace_back(nowMicros(), frequencyHz); }
+void HeadlessFrontend::tone(int frequencyHz) {
+  toneLog.emplace_back(nowMicros(), frequencyHz);
+}
 
 }  // namespace zirp

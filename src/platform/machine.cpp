@@ -1,0 +1,197 @@
+// The machine record and the procedures that need the front end: keys, time, waits,
+// the speaker and the key script's picture items.
+#include "platform/machine.hpp"
+
+#include <fstream>
+#include <limits>
+#include <stdexcept>
+
+#include "platform/clock.hpp"
+#include "platform/render.hpp"
+#include "platform/speaker.hpp"
+
+namespace zirp {
+
+namespace {
+
+Machine& theMachine() {
+  static Machine instance;
+  return instance;
+}
+
+Frontend& frontend() {
+  Frontend* f = theMachine().frontend;
+  if (f == nullptr) throw std::logic_error("no front end installed");
+  return *f;
+}
+
+void writeFile(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary);
+  out << content;
+  if (!out.flush()) throw ProgramExit{1, "cannot write " + path};
+}
+
+void runPictureItem(const ScriptItem& item) {
+  Machine& m = theMachine();
+  switch (item.kind) {
+    case ScriptItem::Shot: {
+      std::string error;
+      if (!writePalettePng(item.path, currentPicture(), error)) throw ProgramExit{1, error};
+      break;
+    }
+    case ScriptItem::Text:
+      writeFile(item.path, textDump(m.text));
+      break;
+    case ScriptItem::Attr:
+      writeFile(item.path, attributeDump(m.text));
+      break;
+    default:
+      break;
+  }
+}
+
+bool scriptExhausted() {
+  const KeyScript& s = theMachine().script;
+  return s.next >= s.items.size();
+}
+
+// Moves the script on while no key is queued: pictures are taken, a wait runs out, the
+// next key is queued. A wait only blocks when `blocking`; otherwise polls move time on.
+void advanceScript(bool blocking) {
+  Machine& m = theMachine();
+  KeyScript& s = m.script;
+  while (m.keys.empty() && s.next < s.items.size()) {
+    const ScriptItem& item = s.items[s.next];
+    if (item.kind == ScriptItem::Keys) {
+      m.keys.insert(m.keys.end(), item.keys.begin(), item.keys.end());
+      ++s.next;
+    } else if (item.kind == ScriptItem::Wait) {
+      const std::int64_t now = frontend().nowMicros();
+      if (!s.waitEndMicros) s.waitEndMicros = now + std::int64_t{item.waitMs} * 1000;
+      if (now >= *s.waitEndMicros) {
+        s.waitEndMicros.reset();
+        ++s.next;
+      } else if (!blocking) {
+        return;
+      } else {
+        frontend().waitUntil(*s.waitEndMicros);
+        frontend().pump(m.keys);
+      }
+    } else {
+      runPictureItem(item);
+      ++s.next;
+    }
+  }
+}
+
+// First microsecond at which platformMillis() reads at least `deadline`.
+std::int64_t millisDeadlineMicros(std::int32_t deadline) {
+  std::int64_t d = deadline;
+  if (d > 0) d = (d + 9) / 10 * 10;
+  return d * 1000;
+}
+
+}  // namespace
+
+Machine& machine() {
+  return theMachine();
+}
+
+void resetMachine(Frontend* frontendToUse) {
+  static const Canvas kDefaultCanvas{};
+  Machine& m = theMachine();
+  m.text = TextConsole{};
+  m.canvas = kDefaultCanvas;
+  m.graphicsOpen = false;
+  m.keys.clear();
+  m.script = KeyScript{};
+  m.frontend = frontendToUse;
+  m.freeMemoryOverride = -1;
+  m.allocationBudget = -1;
+  m.toneHz = 0;
+  seedRandom(0);
+  textMode();
+}
+
+void openGraphics() {
+  Machine& m = theMachine();
+  static const Canvas kDefaultCanvas{};
+  m.canvas = kDefaultCanvas;
+  m.graphicsOpen = true;
+}
+
+void closeGraphics() {
+  theMachine().graphicsOpen = false;
+}
+
+void runScriptActions() {
+  advanceScript(false);
+}
+
+bool keyPressed() {
+  Machine& m = theMachine();
+  frontend().pump(m.keys);
+  advanceScript(false);
+  if (!m.keys.empty()) return true;
+  if (scriptExhausted()) frontend().onKeysExhausted();
+  frontend().onEmptyPoll();
+  return false;
+}
+
+std::uint8_t readKey() {
+  Machine& m = theMachine();
+  for (;;) {
+    frontend().pump(m.keys);
+    advanceScript(true);
+    if (!m.keys.empty()) {
+      const std::uint8_t k = m.keys.front();
+      m.keys.pop_front();
+      return k;
+    }
+    if (scriptExhausted()) frontend().onKeysExhausted();
+    // Nothing to do until the user types; the front end wakes on input.
+    frontend().waitUntil(frontend().nowMicros() + 3'600'000'000LL);
+  }
+}
+
+std::int32_t platformMillis() {
+  return static_cast<std::int32_t>(frontend().nowMicros() / 10000 * 10);
+}
+
+void delayMs(int ms) {
+  Machine& m = theMachine();
+  const std::int64_t end = frontend().nowMicros() + std::int64_t{ms} * 1000;
+  while (frontend().nowMicros() < end) {
+    frontend().pump(m.keys);
+    frontend().waitUntil(end);
+  }
+}
+
+void waitForKeyOrMillis(std::int32_t deadline) {
+  Machine& m = theMachine();
+  const std::int64_t end = millisDeadlineMicros(deadline);
+  for (;;) {
+    frontend().pump(m.keys);
+    advanceScript(false);
+    if (!m.keys.empty()) return;
+    const std::int64_t now = frontend().nowMicros();
+    if (now >= end) return;
+    std::int64_t until = end;
+    if (m.script.waitEndMicros && *m.script.waitEndMicros < until) {
+      until = *m.script.waitEndMicros;
+    }
+    frontend().waitUntil(until);
+  }
+}
+
+void soundOn(int frequencyHz) {
+  theMachine().toneHz = frequencyHz;
+  frontend().tone(frequencyHz);
+}
+
+void soundOff() {
+  theMachine().toneHz = 0;
+  frontend().tone(0);
+}
+
+}  // namespace zirp
