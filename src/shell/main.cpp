@@ -1,0 +1,145 @@
+// The program zirpenchor: reads the command line, builds the front end (a window, or
+// headless for scripted runs), prepares the machine and runs the shell. Every option
+// only adds to a plain start, which behaves as if there were no command line.
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "platform/headless/headless_frontend.hpp"
+#include "platform/heap.hpp"
+#include "platform/key_script.hpp"
+#include "platform/machine.hpp"
+#include "platform/random.hpp"
+#include "platform/sdl/sdl_frontend.hpp"
+#include "shell/shell.hpp"
+
+namespace {
+
+constexpr int kUsageExitCode = 2;
+
+struct Options {
+  std::optional<std::uint64_t> seed;
+  bool headless = false;
+  std::string clock = "virtual";
+  std::optional<std::string> keys;
+  std::optional<std::string> keysFile;
+  std::optional<std::int64_t> freeMemoryBytes;
+  int scale = 0;
+  bool fullscreen = false;
+};
+
+int usageError(const CLI::App& app, const std::string& message) {
+  std::cerr << "zirpenchor: " << message << "\n" << app.help();
+  return kUsageExitCode;
+}
+
+bool readWholeFile(const std::string& path, std::string& content) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  content = buffer.str();
+  return !in.bad();
+}
+
+std::uint64_t clockSeed() {
+  using namespace std::chrono;
+  return static_cast<std::uint64_t>(
+      duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count());
+}
+
+int run(int argc, char** argv) {
+  // Read before anything else so that the seed reflects the start of the program.
+  const std::uint64_t startSeed = clockSeed();
+
+  CLI::App app{"Zirpenchorsimulator: a chorus of chirping insects.", "zirpenchor"};
+  Options options;
+  app.set_version_flag("--version", std::string("zirpenchor ") + ZIRP_VERSION);
+  app.add_option("--seed", options.seed, "Seed of the random generator (default: the clock)");
+  auto* headless = app.add_flag("--headless", options.headless,
+                                "No window: keys from the key script, pictures to files");
+  app.add_option("--clock", options.clock, "Time of a headless run (default: virtual)")
+      ->check(CLI::IsMember({"virtual", "real"}))
+      ->needs(headless);
+  auto* keys = app.add_option("--keys", options.keys, "Key script typed before the user's keys");
+  app.add_option("--keys-file", options.keysFile, "File holding the key script")->excludes(keys);
+  app.add_option("--free-memory", options.freeMemoryBytes,
+                 "Free memory in bytes that the program reports")
+      ->check(CLI::NonNegativeNumber);
+  app.add_option("--scale", options.scale, "Window size in multiples of 640 x 480")
+      ->check(CLI::Range(1, 16))
+      ->excludes(headless);
+  app.add_flag("--fullscreen", options.fullscreen, "Full-screen window")->excludes(headless);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << app.help();
+    return 0;
+  } catch (const CLI::CallForVersion& version) {
+    std::cout << version.what() << "\n";
+    return 0;
+  } catch (const CLI::ParseError& error) {
+    return usageError(app, error.what());
+  }
+
+  zirp::KeyScript script;
+  if (options.keys || options.keysFile) {
+    std::string text;
+    if (options.keysFile && !readWholeFile(*options.keysFile, text)) {
+      return usageError(app, "--keys-file: cannot read " + *options.keysFile);
+    }
+    if (options.keys) text = *options.keys;
+    std::string error;
+    auto parsed = zirp::parseKeyScript(text, error);
+    if (!parsed) return usageError(app, (options.keys ? "--keys: " : "--keys-file: ") + error);
+    script = std::move(*parsed);
+  }
+
+  std::unique_ptr<zirp::Frontend> frontend;
+  if (options.headless) {
+    frontend = std::make_unique<zirp::HeadlessFrontend>(options.clock == "real");
+  } else {
+    zirp::SdlOptions sdlOptions;
+    sdlOptions.scale = options.scale;
+    sdlOptions.fullscreen = options.fullscreen;
+    std::string error;
+    frontend = zirp::createSdlFrontend(sdlOptions, error);
+    if (!frontend) {
+      std::cerr << "zirpenchor: " << error << "\n";
+      return 1;
+    }
+  }
+
+  int exitCode = 0;
+  try {
+    zirp::resetMachine(frontend.get());
+    zirp::seedRandom(options.seed ? *options.seed : startSeed);
+    if (options.freeMemoryBytes) zirp::setFreeMemoryOverride(*options.freeMemoryBytes);
+    zirp::machine().script = std::move(script);
+    zirp::runShell();
+  } catch (const zirp::ProgramExit& exit) {
+    if (!exit.message.empty()) std::cerr << exit.message << "\n";
+    exitCode = exit.code;
+  }
+  // The machine outlives this function; it must not point at a front end that is gone.
+  zirp::machine().frontend = nullptr;
+  return exitCode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& error) {
+    std::cerr << "zirpenchor: internal error: " << error.what() << "\n";
+    return 1;
+  }
+}
