@@ -1,0 +1,336 @@
+// The window front end: presents the machine's screen data in an SDL2 window at the 4:3
+// aspect of a VGA monitor, turns SDL key and text events into key bytes, waits by
+// blocking on events, and plays the speaker through SDL audio.
+#include "platform/sdl/sdl_frontend.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "platform/machine.hpp"
+#include "platform/render.hpp"
+#include "platform/sdl/sdl_keys.hpp"
+
+namespace zirp {
+
+namespace {
+
+constexpr char kTitle[] = "Zirpenchorsimulator";
+constexpr int kScreenWidth = kCanvasWidth;    // both modes are shown 640 x 480 wide and high
+constexpr int kScreenHeight = kCanvasHeight;  // on the monitor; text is stretched to it
+constexpr std::int64_t kFrameMicros = 1'000'000 / 60;
+// Bounds one blocking wait so that a clock step or a lost wake-up can never stall us.
+constexpr std::int64_t kMaxWaitMicros = 1'000'000;
+constexpr int kAudioRate = 48000;
+constexpr std::int16_t kToneAmplitude = 6000;
+
+std::int64_t steadyMicros() {
+  using namespace std::chrono;
+  return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Largest 4:3 rectangle centred in an output of the given size.
+SDL_Rect letterbox(int outputWidth, int outputHeight) {
+  int w = outputWidth;
+  int h = outputWidth * 3 / 4;
+  if (h > outputHeight) {
+    h = outputHeight;
+    w = outputHeight * 4 / 3;
+  }
+  return SDL_Rect{(outputWidth - w) / 2, (outputHeight - h) / 2, w, h};
+}
+
+// Shared between the program thread (writes the frequency) and SDL's audio thread.
+struct ToneState {
+  std::atomic<int> frequencyHz{0};
+  int sampleRate = kAudioRate;
+  double phase = 0;  // audio thread only, in periods
+};
+
+void SDLCALL fillSquareWave(void* userdata, Uint8* stream, int length) {
+  auto& state = *static_cast<ToneState*>(userdata);
+  auto* samples = reinterpret_cast<std::int16_t*>(stream);
+  const int count = length / static_cast<int>(sizeof(std::int16_t));
+  const int frequency = state.frequencyHz.load(std::memory_order_relaxed);
+  if (frequency <= 0) {
+    std::fill(samples, samples + count, std::int16_t{0});
+    state.phase = 0;
+    return;
+  }
+  const double step = static_cast<double>(frequency) / state.sampleRate;
+  for (int i = 0; i < count; ++i) {
+    samples[i] = state.phase < 0.5 ? kToneAmplitude : static_cast<std::int16_t>(-kToneAmplitude);
+    state.phase += step;
+    if (state.phase >= 1) state.phase -= 1;
+  }
+}
+
+class SdlFrontend final : public Frontend {
+ public:
+  SdlFrontend() = default;
+  SdlFrontend(const SdlFrontend&) = delete;
+  SdlFrontend& operator=(const SdlFrontend&) = delete;
+  ~SdlFrontend() override;
+
+  bool open(const SdlOptions& options, std::string& error);
+
+  std::int64_t nowMicros() override { return steadyMicros() - start_; }
+  void pump(KeyQueue& keys) override;
+  void waitUntil(std::int64_t deadlineMicros) override;
+  void onEmptyPoll() override {}
+  void onKeysExhausted() override {}
+  void tone(int frequencyHz) override;
+
+ private:
+  void openAudio();
+  void handle(const SDL_Event& event);
+  void toggleFullscreen();
+  bool screenChanged() const;
+  void presentIfDue(std::int64_t now);
+  void present(std::int64_t now);
+
+  std::int64_t start_ = steadyMicros();
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* textTexture_ = nullptr;      // 640 x 400
+  SDL_Texture* graphicsTexture_ = nullptr;  // 640 x 480
+  SDL_AudioDeviceID audio_ = 0;             // 0: no device, the speaker stays silent
+  ToneState toneState_;
+
+  KeyQueue pending_;  // key bytes read from events while waiting, handed over by pump()
+
+  // What was presented last, to present only when the screen data changed.
+  bool presentedOnce_ = false;
+  bool redrawNeeded_ = false;  // the window was exposed or resized
+  bool lastGraphics_ = false;
+  std::array<std::uint8_t, kTextMemoryBytes> lastText_{};
+  int lastCursorColumn_ = 0, lastCursorRow_ = 0;
+  std::vector<std::uint8_t> lastCanvas_ = std::vector<std::uint8_t>(kCanvasWidth * kCanvasHeight);
+  std::int64_t nextPresentMicros_ = 0;
+
+  std::vector<std::uint8_t> indices_ = std::vector<std::uint8_t>(kScreenWidth * kScreenHeight);
+  std::vector<std::uint32_t> argb_ = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);
+};
+
+int cursorColumn(const TextConsole& c) {
+  return c.window.left + c.cursorX - 1;
+}
+int cursorRow(const TextConsole& c) {
+  return c.window.top + c.cursorY - 1;
+}
+
+SdlFrontend::~SdlFrontend() {
+  if (audio_ != 0) SDL_CloseAudioDevice(audio_);
+  if (textTexture_ != nullptr) SDL_DestroyTexture(textTexture_);
+  if (graphicsTexture_ != nullptr) SDL_DestroyTexture(graphicsTexture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+bool SdlFrontend::open(const SdlOptions& options, std::string& error) {
+  systemFont();  // a missing font package ends the program before a window flashes up
+  const auto fail = [&error](const std::string& what) {
+    error = what + " (" + SDL_GetError() +
+            "); no display can be opened here, run with --headless to use the program "
+            "without a window";
+    return false;
+  };
+  // Without our own handlers, Ctrl+C in the terminal ends the program at once even during a
+  // long computation that does not pump events.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail("cannot start SDL video");
+  // SDL's stand-in drivers show nothing; only accept them when asked for by name.
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") &&
+      (requested == nullptr || driver != requested)) {
+    SDL_SetError("only the %s video driver is available", driver.c_str());
+    return fail("cannot open a window");
+  }
+
+  int scale = options.scale;
+  if (scale <= 0) {
+    SDL_Rect usable{};
+    scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w >= 2 * kScreenWidth &&
+                    usable.h >= 2 * kScreenHeight
+                ? 2
+                : 1;
+  }
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kScreenWidth * scale, kScreenHeight * scale, flags);
+  if (window_ == nullptr) return fail("cannot open a window");
+  SDL_SetWindowMinimumSize(window_, kScreenWidth / 2, kScreenHeight / 2);
+
+  // No vsync: virtual displays claim it without blocking, and real ones would stall the
+  // program's loops in present; the 60 frames a second cap is our own timing.
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ == nullptr) return fail("cannot draw into the window");
+  textTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                   kTextPixelWidth, kTextPixelHeight);
+  graphicsTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STREAMING, kCanvasWidth, kCanvasHeight);
+  if (textTexture_ == nullptr || graphicsTexture_ == nullptr) {
+    return fail("cannot create the screen textures");
+  }
+
+  // Every motion event would wake a blocked wait for nothing.
+  for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL,
+                      SDL_FINGERMOTION, SDL_FINGERDOWN, SDL_FINGERUP, SDL_KEYUP}) {
+    SDL_EventState(type, SDL_IGNORE);
+  }
+  SDL_StartTextInput();
+  openAudio();
+  present(nowMicros());
+  return true;
+}
+
+void SdlFrontend::openAudio() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  SDL_AudioSpec want{};
+  want.freq = kAudioRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = 512;
+  want.callback = fillSquareWave;
+  want.userdata = &toneState_;
+  SDL_AudioSpec have{};
+  audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (audio_ != 0) toneState_.sampleRate = have.freq;
+  // Stays paused while silent, so the audio thread does no work while the program waits.
+}
+
+void SdlFrontend::tone(int frequencyHz) {
+  toneState_.frequencyHz.store(std::max(frequencyHz, 0), std::memory_order_relaxed);
+  if (audio_ != 0) SDL_PauseAudioDevice(audio_, frequencyHz > 0 ? 0 : 1);
+}
+
+void SdlFrontend::toggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  redrawNeeded_ = true;
+}
+
+void SdlFrontend::handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      throw ProgramExit{0, ""};
+    case SDL_KEYDOWN: {
+      const SDL_Keysym& k = event.key.keysym;
+      const bool enter = k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER;
+      if (enter && (k.mod & KMOD_ALT) != 0) {
+        toggleFullscreen();
+        break;
+      }
+      const KeyBytes bytes = keyBytesFor(k.sym, (k.mod & KMOD_NUM) != 0);
+      pending_.insert(pending_.end(), bytes.bytes.begin(), bytes.bytes.begin() + bytes.count);
+      break;
+    }
+    case SDL_TEXTINPUT:
+      for (char b : textInputBytes(event.text.text))
+        pending_.push_back(static_cast<std::uint8_t>(b));
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        redrawNeeded_ = true;
+      }
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      redrawNeeded_ = true;
+      break;
+    default:
+      break;
+  }
+}
+
+bool SdlFrontend::screenChanged() const {
+  const Machine& m = machine();
+  if (!presentedOnce_ || redrawNeeded_ || m.graphicsOpen != lastGraphics_) return true;
+  if (m.graphicsOpen) {
+    return std::memcmp(m.canvas.pixels.data(), lastCanvas_.data(), lastCanvas_.size()) != 0;
+  }
+  return m.text.memory != lastText_ || cursorColumn(m.text) != lastCursorColumn_ ||
+         cursorRow(m.text) != lastCursorRow_;
+}
+
+void SdlFrontend::presentIfDue(std::int64_t now) {
+  if (now >= nextPresentMicros_ && screenChanged()) present(now);
+}
+
+void SdlFrontend::present(std::int64_t now) {
+  const Machine& m = machine();
+  SDL_Texture* texture = graphicsTexture_;
+  int height = kCanvasHeight;
+  if (m.graphicsOpen) {
+    std::memcpy(lastCanvas_.data(), m.canvas.pixels.data(), lastCanvas_.size());
+    indicesToArgb(lastCanvas_.data(), kCanvasWidth * kCanvasHeight, argb_.data());
+  } else {
+    texture = textTexture_;
+    height = kTextPixelHeight;
+    lastText_ = m.text.memory;
+    lastCursorColumn_ = cursorColumn(m.text);
+    lastCursorRow_ = cursorRow(m.text);
+    renderTextScreen(m.text, systemFont(), true, indices_.data());
+    indicesToArgb(indices_.data(), kTextPixelWidth * height, argb_.data());
+  }
+  lastGraphics_ = m.graphicsOpen;
+  presentedOnce_ = true;
+  redrawNeeded_ = false;
+  nextPresentMicros_ = now + kFrameMicros;
+
+  SDL_UpdateTexture(texture, nullptr, argb_.data(), kScreenWidth * sizeof(std::uint32_t));
+  int outputWidth = 0, outputHeight = 0;
+  SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+  const SDL_Rect target = letterbox(outputWidth, outputHeight);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture, nullptr, &target);
+  SDL_RenderPresent(renderer_);
+}
+
+void SdlFrontend::pump(KeyQueue& keys) {
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) handle(event);
+  keys.insert(keys.end(), pending_.begin(), pending_.end());
+  pending_.clear();
+  presentIfDue(nowMicros());
+}
+
+void SdlFrontend::waitUntil(std::int64_t deadlineMicros) {
+  for (;;) {
+    std::int64_t now = nowMicros();
+    presentIfDue(now);
+    if (!pending_.empty() || now >= deadlineMicros) return;
+    // A change that came too early for the last frame is presented when its slot opens.
+    std::int64_t wakeAt = deadlineMicros;
+    if (screenChanged()) wakeAt = std::min(wakeAt, nextPresentMicros_);
+    const std::int64_t waitMicros = std::clamp<std::int64_t>(wakeAt - now, 0, kMaxWaitMicros);
+    // Rounded up: waking a little early would only loop back here for a zero wait.
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, static_cast<int>((waitMicros + 999) / 1000)) != 0) {
+      handle(event);
+      while (SDL_PollEvent(&event) != 0) handle(event);
+    }
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Frontend> createSdlFrontend(const SdlOptions& options, std::string& error) {
+  auto frontend = std::make_unique<SdlFrontend>();
+  if (!frontend->open(options, error)) return nullptr;
+  return frontend;
+}
+
+}  // namespace zirp
