@@ -65,24 +65,6 @@ std::string hexCode(char32_t codePoint) {
   return text;
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // libpng reports errors by longjmp, so this function holds no object with a destructor;
 // the caller owns the file and the packed rows.
 bool writePngRows(std::FILE* file, int width, int height, png_bytep* rows, const char** error) {
@@ -288,11 +270,12 @@ bool writePalettePng(const std::string& path, const Picture& picture, std::strin
 std::string textDump(const TextConsole& console) {
   std::string out;
   out.reserve(kTextCells * 3 + kTextRows);
+  std::string line(kTextColumns, ' ');
   for (int row = 0; row < kTextRows; ++row) {
     for (int column = 0; column < kTextColumns; ++column) {
-      const std::uint8_t c = console.memory[2 * (row * kTextColumns + column)];
-      appendUtf8(out, c == 0 ? U' ' : cp437ToUnicode(c));
+      line[column] = static_cast<char>(console.memory[2 * (row * kTextColumns + column)]);
     }
+    out += fromCp437(line);
     out += '\n';
   }
   return out;

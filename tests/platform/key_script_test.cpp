@@ -1,0 +1,105 @@
+// Key script syntax: which items a script becomes, and which scripts are refused.
+#include "platform/key_script.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zirp {
+namespace {
+
+// A compact picture of a parsed script: keys as their bytes, other items as words.
+std::string describe(const KeyScript& script) {
+  std::string out;
+  for (const ScriptItem& item : script.items) {
+    if (!out.empty()) out += ' ';
+    switch (item.kind) {
+      case ScriptItem::Keys:
+        for (std::size_t i = 0; i < item.keys.size(); ++i) {
+          out += (i ? "+" : "") + std::to_string(item.keys[i]);
+        }
+        break;
+      case ScriptItem::Wait:
+        out += "wait:" + std::to_string(item.waitMs);
+        break;
+      case ScriptItem::Shot:
+        out += "shot:" + item.path;
+        break;
+      case ScriptItem::Text:
+        out += "text:" + item.path;
+        break;
+      case ScriptItem::Attr:
+        out += "attr:" + item.path;
+        break;
+    }
+  }
+  return out;
+}
+
+struct ParseCase {
+  std::string script;
+  std::string items;
+};
+
+class KeyScriptParse : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(KeyScriptParse, GivesItems) {
+  std::string error;
+  const auto parsed = parseKeyScript(GetParam().script, error);
+  ASSERT_TRUE(parsed) << error;
+  EXPECT_EQ(describe(*parsed), GetParam().items);
+  EXPECT_EQ(parsed->next, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeyScriptParse,
+    ::testing::Values(
+        ParseCase{"", ""}, ParseCase{"aZ1 ", "97 90 49 32"},
+        ParseCase{"äöüÄÖÜß", "132 148 129 142 153 154 225"},
+        ParseCase{"<Esc><Enter><Bksp><Tab><Space>", "27 13 8 9 32"},
+        ParseCase{"<Up><Down><Left><Right>", "0+72 0+80 0+75 0+77"},
+        ParseCase{"<Home><End><PgUp><PgDn><Ins><Del>", "0+71 0+79 0+73 0+81 0+82 0+83"},
+        ParseCase{"<F1><F2><F9><F10><F11><F12>", "0+59 0+60 0+67 0+68 0+133 0+134"},
+        ParseCase{"<esc><ENTER><pgdn><f12>", "27 13 0+81 0+134"}, ParseCase{"<<", "60"},
+        ParseCase{"a<<b>", "97 60 98 62"},
+        ParseCase{"<wait 0><wait 250><WAIT 2147483647>", "wait:0 wait:250 wait:2147483647"},
+        ParseCase{"<shot a.png><text dir/screen.txt><attr x y.attr>",
+                  "shot:a.png text:dir/screen.txt attr:x y.attr"},
+        ParseCase{"A\n<wait 5>\r\nX\n", "65 wait:5 88"}, ParseCase{"\t", "9"},
+        ParseCase{"∙▄▀", "249 220 223"}, ParseCase{">", "62"}));
+
+struct ErrorCase {
+  std::string script;
+  std::string errorPart;  // a piece of the message that names the fault
+};
+
+class KeyScriptError : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(KeyScriptError, IsRefusedWithOneLine) {
+  std::string error;
+  EXPECT_FALSE(parseKeyScript(GetParam().script, error));
+  EXPECT_NE(error.find(GetParam().errorPart), std::string::npos) << error;
+  EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeyScriptError,
+    ::testing::Values(ErrorCase{"<Foo>", "unknown key name <Foo>"}, ErrorCase{"<F13>", "<F13>"},
+                      ErrorCase{"<Esc >", "unknown"}, ErrorCase{"<>", "unknown"},
+                      ErrorCase{"ab<Esc", "without"}, ErrorCase{"<Esc\n>", "without"},
+                      ErrorCase{"<wait>", "wait"}, ErrorCase{"<wait x>", "bad wait"},
+                      ErrorCase{"<wait -5>", "bad wait"}, ErrorCase{"<wait 5ms>", "bad wait"},
+                      ErrorCase{"<wait 2147483648>", "bad wait"}, ErrorCase{"<shot >", "file name"},
+                      ErrorCase{"€", "U+20AC"}, ErrorCase{"\x01", "control character"},
+                      ErrorCase{"\xC3", "UTF-8"}, ErrorCase{"\xC3\x28", "UTF-8"},
+                      ErrorCase{"\xC0\x80", "UTF-8"}));
+
+TEST(KeyScriptErrorPlace, NamesLineAndColumn) {
+  std::string error;
+  ASSERT_FALSE(parseKeyScript("ab\ncd<Nope>", error));
+  EXPECT_NE(error.find("line 2 column 3"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace zirp
