@@ -35,8 +35,8 @@ double realValue(const FormField& f, double old) {
 
 }  // namespace
 
-bool oscillatorSetup() {
-  SimSettings& s = simSettings();
+Form oscillatorSetupForm() {
+  const SimSettings& s = simSettings();
   static const std::array<const char*, kCoefficientCount> belowLabels{
       "1. Parameter Funktion<Sprung ", "2. Parameter Funktion<Sprung ",
       "3. Parameter Funktion<Sprung ", "4. Parameter Funktion<Sprung "};
@@ -55,18 +55,28 @@ bool oscillatorSetup() {
     form[2 + k] = realField(belowLabels[k], s.belowJump[k], 8, 4, -100, 100);
     form[6 + k] = realField(aboveLabels[k], s.aboveJump[k], 8, 4, -100, 100);
   }
+  return form;
+}
 
-  if (!editForm(form, 30, 5)) return false;
-
+void storeOscillatorSetup(const Form& form) {
+  SimSettings& s = simSettings();
   long duration = s.chirpDuration;
   if (parseWholeNumber(form[0].valueText, duration)) {
     s.chirpDuration = static_cast<std::uint16_t>(duration);
   }
   s.jumpPhase = realValue(form[1], s.jumpPhase);
-  for (int k = 0; k < kCoefficientCount; ++k)
+  for (int k = 0; k < kCoefficientCount; ++k) {
     s.belowJump[k] = realValue(form[2 + k], s.belowJump[k]);
-  for (int k = 0; k < kCoefficientCount; ++k)
+  }
+  for (int k = 0; k < kCoefficientCount; ++k) {
     s.aboveJump[k] = realValue(form[6 + k], s.aboveJump[k]);
+  }
+}
+
+bool oscillatorSetup() {
+  Form form = oscillatorSetupForm();
+  if (!editForm(form, 30, 5)) return false;
+  storeOscillatorSetup(form);
   return true;
 }
 

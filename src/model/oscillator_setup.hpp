@@ -1,9 +1,16 @@
 // The dialog that edits the chirp duration and the phase-response curve.
 #pragma once
 
+#include "textui/form.hpp"
+
 namespace zirp {
 
 // True when confirmed and written back, false when cancelled.
 bool oscillatorSetup();
+
+// The dialog's two halves, so that each can be checked on its own: the form filled
+// from the settings, and the write-back of a confirmed form into the settings.
+Form oscillatorSetupForm();
+void storeOscillatorSetup(const Form& form);
 
 }  // namespace zirp

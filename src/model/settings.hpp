@@ -36,6 +36,8 @@ struct SimSettings {
   bool colourByPhase = true;
   std::int16_t cellSize = 6;
   std::array<std::int16_t, 10> cellColours{14, 12, 4, 13, 5, 1, 3, 11, 2, 10};
+
+  bool operator==(const SimSettings&) const = default;
 };
 
 // The process's record; tests reset it with `simSettings() = SimSettings{}`.

@@ -1,0 +1,235 @@
+// The random draws and the phase-response rule: values, clipping, and how many numbers
+// of the random sequence each call uses.
+#include "model/draws.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <set>
+
+#include "model_fixture.hpp"
+#include "platform/clock.hpp"
+
+namespace zirp {
+namespace {
+
+using DrawsTest = ModelTest;
+
+TEST(RoundHalfAway, RoundsHalvesAwayFromZeroAndSaturates) {
+  struct Case {
+    double value;
+    std::int32_t expected;
+  };
+  const Case cases[] = {
+      {0.5, 1},
+      {-0.5, -1},
+      {1.5, 2},
+      {2.5, 3},
+      {-2.5, -3},
+      {192.15, 192},
+      {-372.9, -373},
+      // The largest double below 0.5: adding 0.5 to it would round up to 1.
+      {0.49999999999999994, 0},
+      {-0.49999999999999994, 0},
+      {2147483646.5, 2147483647},
+      {-2147483648.4, std::numeric_limits<std::int32_t>::min()},
+      {1e12, std::numeric_limits<std::int32_t>::max()},
+      {-1e12, std::numeric_limits<std::int32_t>::min()},
+      {std::nan(""), 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(roundHalfAway(c.value), c.expected) << c.value;
+}
+
+TEST_F(DrawsTest, NormalDrawUsesTwelveNumbersAndStaysWithinSixSpreads) {
+  EXPECT_EQ(numbersUsedBy([] { normalDraw(0.0, 1.0); }), 12);
+  EXPECT_EQ(numbersUsedBy([] { normalDraw(5.0, 0.0); }), 12);
+  for (int i = 0; i < 2000; ++i) {
+    const double value = normalDraw(10.0, 2.0);
+    EXPECT_GE(value, -2.0);
+    EXPECT_LT(value, 22.0);
+  }
+  EXPECT_EQ(normalDraw(0.7, 0.0), 0.7);
+}
+
+TEST_F(DrawsTest, NormalDrawIsTheShiftedSumOfTwelveUniforms) {
+  const RandomState start = randomState();
+  double sum = 0.0;
+  for (int i = 0; i < 12; ++i) sum = sum + uniformReal();
+  randomState() = start;
+  EXPECT_EQ(normalDraw(3.0, 0.5), (sum - 6.0) * 0.5 + 3.0);
+}
+
+TEST_F(DrawsTest, UniformPeriodsCoverMeanPlusMinusSpreadWithOneNumberEach) {
+  simSettings().gaussianPeriods = false;
+  EXPECT_EQ(numbersUsedBy([] { drawPeriod(); }), 1);
+  std::set<std::int32_t> seen;
+  for (int i = 0; i < 201 * 100; ++i) {
+    const std::int32_t period = drawPeriod();
+    ASSERT_GE(period, 1900);
+    ASSERT_LE(period, 2100);
+    seen.insert(period);
+  }
+  EXPECT_EQ(seen.size(), 201u);
+}
+
+TEST_F(DrawsTest, GaussianPeriodsUseTwelveNumbersAndStayWithinSixSpreads) {
+  EXPECT_EQ(numbersUsedBy([] { drawPeriod(); }), 12);
+  std::int32_t low = 1 << 30, high = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const std::int32_t period = drawPeriod();
+    low = std::min(low, period);
+    high = std::max(high, period);
+  }
+  EXPECT_GE(low, 1400);
+  EXPECT_LE(high, 2600);
+  // Most of the mass lies within two spreads; a draw that ignored the spread would not.
+  EXPECT_LT(low, 1800);
+  EXPECT_GT(high, 2200);
+}
+
+TEST_F(DrawsTest, ZeroSpreadGivesTheMeanPeriodForBothDistributions) {
+  simSettings().periodSpread = 0;
+  simSettings().meanPeriod = 1234;
+  for (bool gaussian : {true, false}) {
+    simSettings().gaussianPeriods = gaussian;
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(drawPeriod(), 1234) << gaussian;
+  }
+}
+
+TEST_F(DrawsTest, PeriodsBelowOneMillisecondAreDrawnAgain) {
+  // Wide enough that about one draw in forty falls below 1 ms.
+  simSettings().meanPeriod = 1000;
+  simSettings().periodSpread = 500;
+  int redrawn = 0;
+  for (int i = 0; i < 5000; ++i) {
+    const int used = numbersUsedBy([] { ASSERT_GE(drawPeriod(), 1); });
+    ASSERT_EQ(used % 12, 0);
+    redrawn += used > 12;
+  }
+  EXPECT_GT(redrawn, 0);
+
+  simSettings().gaussianPeriods = false;
+  simSettings().meanPeriod = 100;
+  for (int i = 0; i < 2000; ++i) {
+    const std::int32_t period = drawPeriod();
+    ASSERT_GE(period, 1);
+    ASSERT_LE(period, 600);
+  }
+}
+
+TEST_F(DrawsTest, AnImpossibleDistributionStillEndsWithOneMillisecond) {
+  simSettings().meanPeriod = -50;
+  simSettings().periodSpread = 0;
+  for (bool gaussian : {true, false}) {
+    simSettings().gaussianPeriods = gaussian;
+    EXPECT_EQ(drawPeriod(), 1);
+  }
+}
+
+TEST_F(DrawsTest, DefaultCurveMatchesTheTableAndClips) {
+  struct Case {
+    double phase;
+    double shift;
+  };
+  const Case cases[] = {
+      {0.05, 0.0},  // -0.0155 clipped: early chirps never advance
+      {0.1, 0.0079},   {0.3, 0.0537},   {0.5, 0.0961}, {std::nextafter(0.72, 0.0), 0.2552},
+      {0.72, -0.2128},                                // the jump itself belongs to the upper branch
+      {0.75, -0.1865}, {0.95, -0.0111}, {0.97, 0.0},  // 0.0065 clipped: late chirps never delay
+  };
+  for (const Case& c : cases) EXPECT_NEAR(phaseResponseCurve(c.phase), c.shift, 5e-5) << c.phase;
+}
+
+TEST_F(DrawsTest, CurveValuesAreBitExact) {
+  // Doubles from the independent implementation in reference_model.py; a fused
+  // multiply-add or another order of the terms changes the last bits.
+  struct Case {
+    double phase;
+    double shift;
+  };
+  const Case cases[] = {
+      {0.1, 0x1.02fde141ced77p-7},   {0.3, 0x1.b7a7363a4eb0ap-5},   {0.5, 0x1.8985f06f69448p-4},
+      {0.75, -0x1.7e00d1b717590p-3}, {0.95, -0x1.6a93f290abb80p-7},
+  };
+  for (const Case& c : cases) EXPECT_EQ(phaseResponseCurve(c.phase), c.shift) << c.phase;
+}
+
+TEST_F(DrawsTest, CurveClipsOnlyInsideItsWindows) {
+  // A curve that is negative everywhere is kept from 0.4 on, one positive everywhere
+  // up to 0.8.
+  simSettings().belowJump = {-0.1, 0, 0, 0};
+  simSettings().aboveJump = {-0.1, 0, 0, 0};
+  EXPECT_EQ(phaseResponseCurve(0.39), 0.0);
+  EXPECT_EQ(phaseResponseCurve(0.4), -0.1);
+  simSettings().belowJump = {0.1, 0, 0, 0};
+  simSettings().aboveJump = {0.1, 0, 0, 0};
+  EXPECT_EQ(phaseResponseCurve(0.8), 0.1);
+  EXPECT_EQ(phaseResponseCurve(0.81), 0.0);
+}
+
+TEST_F(DrawsTest, NoiseFreeResponsesAreExactAndStillUseTheirNumbers) {
+  simSettings().phaseSpread = 0;
+  simSettings().shiftSpread = 0;
+  struct Case {
+    std::int32_t period;
+    Millis chirp;
+    Millis cycleStart;  // after the response; the hearer starts at 0
+    int numbers;
+  };
+  const Case cases[] = {
+      {2000, 1000, 192, 24},   // 0.0961 * 2000 = 192.15
+      {2000, 1500, -373, 24},  // above the jump: brought forward
+      {2000, 100, 0, 24},      // negative shift clipped to 0, still noised
+      {2000, 0, 0, 12},        // phase 0: no response
+      {2000, 2000, 0, 12},     // phase 1: no response
+      {2000, 2500, 0, 12},    {2000, -10, 0, 12},
+      {2100, 2000, -19, 24},  // phase 0.9524, shift -0.0090
+  };
+  for (const Case& c : cases) {
+    Oscillator hearer;
+    hearer.period = c.period;
+    EXPECT_EQ(numbersUsedBy([&] { applyPhaseResponse(hearer, c.chirp); }), c.numbers) << c.chirp;
+    EXPECT_EQ(hearer.cycleStart, c.cycleStart) << c.chirp;
+    EXPECT_EQ(hearer.period, c.period);
+  }
+}
+
+TEST_F(DrawsTest, ShiftNoiseAppliesAlsoWhenTheCurveWasClipped) {
+  simSettings().phaseSpread = 0;
+  simSettings().shiftSpread = 0.02;
+  int moved = 0;
+  for (int i = 0; i < 50; ++i) {
+    Oscillator hearer;
+    hearer.period = 2000;
+    applyPhaseResponse(hearer, 100);  // phase 0.05: curve clipped to 0
+    moved += hearer.cycleStart != 0;
+    EXPECT_LT(std::abs(hearer.cycleStart), 6 * 0.02 * 2000 + 1);
+  }
+  EXPECT_GT(moved, 40);
+}
+
+TEST_F(DrawsTest, ResponseArithmeticWrapsAtThirtyTwoBits) {
+  simSettings().phaseSpread = 0;
+  simSettings().shiftSpread = 0;
+  Oscillator hearer;
+  hearer.period = 2000;
+  hearer.cycleStart = std::numeric_limits<std::int32_t>::max() - 500;
+  const Millis chirp = static_cast<Millis>(static_cast<std::uint32_t>(hearer.cycleStart) + 1000u);
+  applyPhaseResponse(hearer, chirp);
+  EXPECT_EQ(hearer.cycleStart, std::numeric_limits<std::int32_t>::max() - 308);
+}
+
+TEST_F(DrawsTest, ClockReadsTheMachineClockInStepsOfTen) {
+  EXPECT_EQ(clockMillis() % 10, 0);
+  const Millis before = clockMillis();
+  delayMs(125);
+  const Millis after = clockMillis();
+  EXPECT_EQ(after % 10, 0);
+  EXPECT_GE(after - before, 120);
+  EXPECT_LE(after - before, 140);
+}
+
+}  // namespace
+}  // namespace zirp
