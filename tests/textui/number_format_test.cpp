@@ -1,0 +1,119 @@
+// The number rules of the form: what parses as a whole or real number, and the fixed
+// point formatting that dialogs use to fill real fields.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+#include "textui/form.hpp"
+
+namespace zirp {
+namespace {
+
+TEST(ParseWholeNumber, Cases) {
+  struct Case {
+    const char* text;
+    bool ok;
+    long value;
+  } cases[] = {
+      {"12", true, 12},
+      {"   12", true, 12},
+      {"+5", true, 5},
+      {"-5", true, -5},
+      {"0", true, 0},
+      {"007", true, 7},
+      {"32768", true, 32768},  // the form's range check refuses it, nothing wraps
+      {"", false, 0},
+      {"   ", false, 0},
+      {"-", false, 0},
+      {"+", false, 0},
+      {"12 ", false, 0},
+      {"1.0", false, 0},
+      {"1e3", false, 0},
+      {"1 2", false, 0},
+      {"--1", false, 0},
+      {"x", false, 0},
+      {"99999999999999999999", false, 0},
+  };
+  for (const auto& c : cases) {
+    long value = -777;
+    EXPECT_EQ(parseWholeNumber(c.text, value), c.ok) << '"' << c.text << '"';
+    if (c.ok) {
+      EXPECT_EQ(value, c.value) << c.text;
+    }
+  }
+  long value = 0;
+  ASSERT_TRUE(parseWholeNumber("-9223372036854775808", value));
+  EXPECT_EQ(value, std::numeric_limits<long>::min());
+  EXPECT_FALSE(parseWholeNumber("9223372036854775808", value));
+}
+
+TEST(ParseRealNumber, Cases) {
+  struct Case {
+    const char* text;
+    bool ok;
+    double value;
+  } cases[] = {
+      {"0.5", true, 0.5},       {".5", true, 0.5},
+      {"5.", true, 5.0},        {"-.5", true, -0.5},
+      {"+2", true, 2.0},        {"  0.72", true, 0.72},
+      {"1e3", true, 1000.0},    {"1E-2", true, 0.01},
+      {"+1.5e+2", true, 150.0}, {"-0.0467", true, -0.0467},
+      {"1e-999", true, 0.0},    {"0,5", false, 0},
+      {".", false, 0},          {"", false, 0},
+      {"-", false, 0},          {"1e", false, 0},
+      {"1e+", false, 0},        {"e5", false, 0},
+      {"1.5 ", false, 0},       {"1.5x", false, 0},
+      {"1e999", false, 0},      {"1..2", false, 0},
+      {"1e2.5", false, 0},      {"inf", false, 0},
+      {"nan", false, 0},        {"0x10", false, 0},
+  };
+  for (const auto& c : cases) {
+    double value = -777;
+    EXPECT_EQ(parseRealNumber(c.text, value), c.ok) << '"' << c.text << '"';
+    if (c.ok) {
+      EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+    }
+  }
+}
+
+TEST(FormatReal, RoundsHalvesAwayFromZeroAndPadsLeft) {
+  struct Case {
+    double value;
+    int width, decimals;
+    const char* expected;
+  } cases[] = {
+      {0.72, 4, 2, "0.72"},
+      {0.72, 6, 2, "  0.72"},
+      {-0.0467, 8, 4, " -0.0467"},
+      {2.0308, 8, 4, "  2.0308"},
+      {0.125, 5, 2, " 0.13"},
+      {-0.125, 6, 2, " -0.13"},
+      {2.5, 1, 0, "3"},
+      {-2.5, 3, 0, " -3"},
+      {0.5, 1, 0, "1"},
+      {9.995, 6, 2, "  9.99"},  // the double lies just below the half
+      {9.9999, 4, 2, "10.00"},
+      {1234.5, 2, 1, "1234.5"},  // wider than asked
+      {0.001, 5, 2, " 0.00"},
+      {-0.001, 5, 2, " 0.00"},
+      {0.0, 4, 2, "0.00"},
+      {100.0, 0, 0, "100"},
+      {1e20, 1, 0, "100000000000000000000"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(formatReal(c.value, c.width, c.decimals), c.expected)
+        << c.value << ":" << c.width << ":" << c.decimals;
+  }
+}
+
+TEST(FormatReal, WhatItWritesParsesBack) {
+  for (const double x : {0.72, -0.8445, 0.8773, 1e-7, 123.456}) {
+    double back = 0;
+    ASSERT_TRUE(parseRealNumber(formatReal(x, 10, 4), back)) << x;
+    EXPECT_NEAR(back, x, 0.00005) << x;
+  }
+}
+
+}  // namespace
+}  // namespace zirp
