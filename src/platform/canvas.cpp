@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -62,9 +63,14 @@ void fillSpan(Canvas& c, int x1, int x2, int y) {
   } else if (bits == 0) {
     std::fill(row + x1, row + x2 + 1, c.backgroundColour);
   } else {
-    for (int x = x1; x <= x2; ++x) {
-      row[x] = (bits >> (7 - (x & 7))) & 1 ? c.fillColour : c.backgroundColour;
-    }
+    // Whole aligned groups of eight pixels are one 8-byte copy of the pattern row.
+    std::uint8_t group[8];
+    for (int i = 0; i < 8; ++i)
+      group[i] = (bits >> (7 - i)) & 1 ? c.fillColour : c.backgroundColour;
+    int x = x1;
+    for (; x <= x2 && (x & 7) != 0; ++x) row[x] = group[x & 7];
+    for (; x + 7 <= x2; x += 8) std::memcpy(row + x, group, 8);
+    for (; x <= x2; ++x) row[x] = group[x & 7];
   }
 }
 
