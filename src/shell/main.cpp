@@ -2,6 +2,7 @@
 // headless for scripted runs), prepares the machine and runs the shell. Every option
 // only adds to a plain start, which behaves as if there were no command line.
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
@@ -61,7 +62,19 @@ int run(int argc, char** argv) {
   CLI::App app{"Zirpenchorsimulator: a chorus of chirping insects.", "zirpenchor"};
   Options options;
   app.set_version_flag("--version", std::string("zirpenchor ") + ZIRP_VERSION);
-  app.add_option("--seed", options.seed, "Seed of the random generator (default: the clock)");
+  // A plain decimal only: the library's own conversion would let "-1" wrap around.
+  const CLI::Validator decimalSeed(
+      [](std::string& text) {
+        std::uint64_t value = 0;
+        const char* end = text.data() + text.size();
+        const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+        return text.empty() || ec != std::errc{} || ptr != end
+                   ? "the seed must be a whole number from 0 to 18446744073709551615"
+                   : std::string();
+      },
+      "UINT64");
+  app.add_option("--seed", options.seed, "Seed of the random generator (default: the clock)")
+      ->check(decimalSeed);
   auto* headless = app.add_flag("--headless", options.headless,
                                 "No window: keys from the key script, pictures to files");
   app.add_option("--clock", options.clock, "Time of a headless run (default: virtual)")

@@ -1,0 +1,177 @@
+// The program as a whole, run headless: exit codes, the command line, pictures and dumps
+// from the key script, and the save file failing in a folder where it cannot be written.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "png_reader.hpp"
+#include "run_program.hpp"
+
+namespace zirp::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Scratch {
+  explicit Scratch(const std::string& name) : root(scratchDir(name)), run(root + "/run") {}
+  std::string root, run;
+  RunOptions options() const { return RunOptions{run, false, {}, {}}; }
+};
+
+int lineCount(const std::string& text) {
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+TEST(Program, EndsWithZeroAfterExit) {
+  Scratch dir("exit");
+  for (const std::string keys : {"X", "x"}) {
+    const RunResult result = runProgram({"--headless", "--keys", keys}, dir.options());
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+TEST(Program, RunningOutOfKeysEndsWithThree) {
+  Scratch dir("nokeys");
+  const RunResult result = runProgram({"--headless", "--keys", ""}, dir.options());
+  EXPECT_EQ(result.exitCode, 3);
+  EXPECT_NE(result.err.find("key script ended"), std::string::npos) << result.err;
+}
+
+TEST(Program, KeysFileMayBeWrapped) {
+  Scratch dir("keysfile");
+  std::ofstream(dir.root + "/keys.txt") << "<Down>\n<Up>\r\nX\n";
+  const RunResult result =
+      runProgram({"--headless", "--keys-file", dir.root + "/keys.txt"}, dir.options());
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+}
+
+// A graphics command brackets its run with the save file, so it leaves one behind.
+TEST(Program, ScriptWritesPictureAndDumps) {
+  Scratch dir("shot");
+  const RunResult result = runProgram(
+      {"--headless", "--seed", "1", "--keys", "A<shot a.png><text a.txt><attr a.attr><Esc>X"},
+      dir.options());
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+
+  const auto png = testing::readPng(dir.run + "/a.png");
+  ASSERT_TRUE(png.ok);
+  EXPECT_EQ(png.width, 640);
+  EXPECT_EQ(png.height, 400);
+  EXPECT_EQ(png.colourType, PNG_COLOR_TYPE_PALETTE);
+  EXPECT_EQ(png.paletteRgb.size(), 16u);
+  ASSERT_EQ(png.indices.size(), 640u * 400u);
+  // The desktop is red: a cell of row 12 at the screen's left edge, below the menu.
+  EXPECT_EQ(png.indices[(11 * 16 + 8) * 640 + 0], 4);
+
+  const std::string text = readFile(dir.run + "/a.txt");
+  EXPECT_EQ(lineCount(text), 25);
+  EXPECT_NE(text.find("Kommentar:"), std::string::npos);
+  const std::string attr = readFile(dir.run + "/a.attr");
+  EXPECT_EQ(attr.size(), 25u * 240u);
+  EXPECT_EQ(fs::file_size(dir.run + "/SCHIRM.TMP"), 4096u);
+}
+
+TEST(Program, SameSeedSameScreens) {
+  Scratch dir("seed");
+  const std::vector<std::string> args{"--headless", "--seed", "42", "--keys",
+                                      "<text a.txt><attr a.attr>X"};
+  ASSERT_EQ(runProgram(args, dir.options()).exitCode, 0);
+  const std::string first = readFile(dir.run + "/a.txt") + readFile(dir.run + "/a.attr");
+  ASSERT_EQ(runProgram(args, dir.options()).exitCode, 0);
+  EXPECT_EQ(readFile(dir.run + "/a.txt") + readFile(dir.run + "/a.attr"), first);
+  EXPECT_FALSE(first.empty());
+}
+
+struct UsageCase {
+  const char* what;
+  std::vector<std::string> args;
+};
+
+class CommandLineError : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(CommandLineError, ExitsWithTwoAndUsage) {
+  Scratch dir(std::string("usage_") + GetParam().what);
+  const RunResult result = runProgram(GetParam().args, dir.options());
+  EXPECT_EQ(result.exitCode, 2) << result.err;
+  const std::string firstLine = result.err.substr(0, result.err.find('\n'));
+  EXPECT_EQ(firstLine.rfind("zirpenchor: ", 0), 0u) << result.err;
+  EXPECT_NE(result.err.find("Usage"), std::string::npos) << result.err;
+  EXPECT_EQ(result.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineError,
+    ::testing::Values(
+        UsageCase{"UnknownOption", {"--headless", "--colour"}},
+        UsageCase{"StrayArgument", {"--headless", "extra"}},
+        UsageCase{"SeedNotNumber", {"--headless", "--seed", "abc"}},
+        UsageCase{"SeedNegative", {"--headless", "--seed", "-1"}},
+        UsageCase{"SeedTooLarge", {"--headless", "--seed", "18446744073709551616"}},
+        UsageCase{"SeedMissing", {"--headless", "--seed"}},
+        UsageCase{"ClockUnknown", {"--headless", "--clock", "fast"}},
+        UsageCase{"ClockWithoutHeadless", {"--clock", "real"}},
+        UsageCase{"ScaleWithHeadless", {"--headless", "--scale", "2"}},
+        UsageCase{"ScaleZero", {"--scale", "0"}},
+        UsageCase{"FreeMemoryNegative", {"--headless", "--free-memory", "-5"}},
+        UsageCase{"BothKeySources", {"--headless", "--keys", "X", "--keys-file", "k"}},
+        UsageCase{"KeysFileMissing", {"--headless", "--keys-file", "/nonexistent/keys"}},
+        UsageCase{"BadKeyScript", {"--headless", "--keys", "<Nope>X"}}),
+    [](const auto& testInfo) { return std::string(testInfo.param.what); });
+
+TEST(Program, HelpAndVersion) {
+  Scratch dir("help");
+  const RunResult help = runProgram({"--help"}, dir.options());
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("--headless"), std::string::npos) << help.out;
+  const RunResult version = runProgram({"--version"}, dir.options());
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out.rfind("zirpenchor ", 0), 0u) << version.out;
+}
+
+TEST(Program, NoDisplayPointsToHeadless) {
+  Scratch dir("nodisplay");
+  RunOptions options = dir.options();
+  options.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY"};
+  options.setEnv = {{"SDL_VIDEODRIVER", "x11"}};
+  const RunResult result = runProgram({"--keys", "X"}, options);
+  EXPECT_NE(result.exitCode, 0);
+  EXPECT_NE(result.err.find("--headless"), std::string::npos) << result.err;
+}
+
+// Both hold for root too: nothing can be created under a directory's name, nor in a
+// folder that no longer exists.
+struct UnwritableCase {
+  const char* what;
+  bool saveFileIsDirectory;
+  bool folderRemoved;
+  int code;
+};
+
+class UnwritableFolder : public ::testing::TestWithParam<UnwritableCase> {};
+
+TEST_P(UnwritableFolder, FirstGraphicsCommandEndsTheProgram) {
+  Scratch dir(std::string("unwritable_") + GetParam().what);
+  if (GetParam().saveFileIsDirectory) fs::create_directory(dir.run + "/SCHIRM.TMP");
+  RunOptions options = dir.options();
+  options.removeWorkDir = GetParam().folderRemoved;
+  // The picture item comes after the command letter: it would be taken at the first key
+  // read after the save, for instance by the command's dialog.
+  const RunResult result =
+      runProgram({"--headless", "--keys", "A<text " + dir.root + "/after.txt><Esc>X"}, options);
+  const std::string code = std::to_string(GetParam().code);
+  EXPECT_EQ(result.exitCode, GetParam().code) << result.err;
+  EXPECT_NE(result.err.find("Runtime error " + code), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("SCHIRM.TMP"), std::string::npos) << result.err;
+  EXPECT_FALSE(fs::exists(dir.root + "/after.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnwritableFolder,
+                         ::testing::Values(UnwritableCase{"SaveFileIsDirectory", true, false, 5},
+                                           UnwritableCase{"FolderRemoved", false, true, 3}),
+                         [](const auto& testInfo) { return std::string(testInfo.param.what); });
+
+}  // namespace
+}  // namespace zirp::e2e

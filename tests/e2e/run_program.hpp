@@ -1,0 +1,30 @@
+// Runs the built program as a child process in a folder of its own, the way a user or a
+// script would, and collects its exit code and output.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zirp::e2e {
+
+struct RunResult {
+  int exitCode = -1;  // -1: did not exit normally
+  std::string out, err;
+};
+
+struct RunOptions {
+  std::string workDir;         // current directory of the program
+  bool removeWorkDir = false;  // delete it after entering it
+  std::map<std::string, std::string> setEnv;
+  std::vector<std::string> unsetEnv;
+};
+
+// A fresh, empty folder for one test under $ZIRP_TEST_TMP.
+std::string scratchDir(const std::string& name);
+
+RunResult runProgram(const std::vector<std::string>& args, const RunOptions& options);
+
+std::string readFile(const std::string& path);
+
+}  // namespace zirp::e2e
