@@ -100,6 +100,7 @@ class SdlFrontend final : public Frontend {
   SDL_Texture* textTexture_ = nullptr;      // 640 x 400
   SDL_Texture* graphicsTexture_ = nullptr;  // 640 x 480
   SDL_AudioDeviceID audio_ = 0;             // 0: no device, the speaker stays silent
+  bool audioParked_ = false;                // we hold the device lock (see openAudio)
   ToneState toneState_;
 
   KeyQueue pending_;  // key bytes read from events while waiting, handed over by pump()
@@ -125,7 +126,10 @@ int cursorRow(const TextConsole& c) {
 }
 
 SdlFrontend::~SdlFrontend() {
-  if (audio_ != 0) SDL_CloseAudioDevice(audio_);
+  if (audio_ != 0) {
+    if (audioParked_) SDL_UnlockAudioDevice(audio_);  // closing waits for the audio thread
+    SDL_CloseAudioDevice(audio_);
+  }
   if (textTexture_ != nullptr) SDL_DestroyTexture(textTexture_);
   if (graphicsTexture_ != nullptr) SDL_DestroyTexture(graphicsTexture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -205,13 +209,26 @@ void SdlFrontend::openAudio() {
   want.userdata = &toneState_;
   SDL_AudioSpec have{};
   audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (audio_ != 0) toneState_.sampleRate = have.freq;
-  // Stays paused while silent, so the audio thread does no work while the program waits.
+  if (audio_ == 0) return;
+  toneState_.sampleRate = have.freq;
+  // A paused device still wakes SDL's audio thread for every buffer; holding the device
+  // lock while silent parks that thread, so a waiting program uses no CPU at all.
+  SDL_LockAudioDevice(audio_);
+  audioParked_ = true;
+  SDL_PauseAudioDevice(audio_, 0);
 }
 
 void SdlFrontend::tone(int frequencyHz) {
   toneState_.frequencyHz.store(std::max(frequencyHz, 0), std::memory_order_relaxed);
-  if (audio_ != 0) SDL_PauseAudioDevice(audio_, frequencyHz > 0 ? 0 : 1);
+  if (audio_ == 0) return;
+  const bool park = frequencyHz <= 0;
+  if (park == audioParked_) return;
+  if (park) {
+    SDL_LockAudioDevice(audio_);
+  } else {
+    SDL_UnlockAudioDevice(audio_);
+  }
+  audioParked_ = park;
 }
 
 void SdlFrontend::toggleFullscreen() {
@@ -329,7 +346,12 @@ void SdlFrontend::waitUntil(std::int64_t deadlineMicros) {
 
 std::unique_ptr<Frontend> createSdlFrontend(const SdlOptions& options, std::string& error) {
   auto frontend = std::make_unique<SdlFrontend>();
-  if (!frontend->open(options, error)) return nullptr;
+  try {
+    if (!frontend->open(options, error)) return nullptr;
+  } catch (const ProgramExit& exit) {  // the font package is missing
+    error = exit.message;
+    return nullptr;
+  }
   return frontend;
 }
 

@@ -17,7 +17,9 @@ struct SdlOptions {
 
 // Opens the window (and the audio device when there is one). Returns nullptr and sets
 // `error` to a one-line message mentioning --headless when no display can be opened.
-// The caller owns the front end and must destroy it before the process ends.
+// Also returns nullptr, with the font loader's message naming the package, when the
+// glyphs cannot be read. The caller owns the front end and must destroy it before the
+// process ends.
 std::unique_ptr<Frontend> createSdlFrontend(const SdlOptions& options, std::string& error);
 
 }  // namespace zirp
