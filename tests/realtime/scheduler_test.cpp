@@ -1,0 +1,262 @@
+// The scheduler's rules: who chirps next, who hears it, the masking of the all-together
+// mode, the refill of the onset queue, and whole runs whose chirps are known exactly.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "model/draws.hpp"
+#include "platform/heap.hpp"
+#include "platform/machine.hpp"
+#include "platform/random.hpp"
+#include "realtime/realtime.hpp"
+#include "realtime_fixture.hpp"
+
+namespace zirp {
+namespace {
+
+bool sameState(const RandomState& a, const RandomState& b) {
+  return std::equal(std::begin(a.s), std::end(a.s), std::begin(b.s));
+}
+
+std::vector<int> hearers(RealtimeMode mode, int sender, int count, int side) {
+  const HearerList list = hearersOf(mode, sender, count, side);
+  return std::vector<int>(list.numbers.begin(), list.numbers.begin() + list.count);
+}
+
+TEST(Hearers, EachModeInItsOrder) {
+  struct Case {
+    RealtimeMode mode;
+    int count, side, sender;
+    std::vector<int> expected;
+  };
+  const Case cases[] = {
+      {AllTogether, 4, 0, 3, {1, 2, 4}},
+      {AllTogether, 1, 0, 1, {}},
+      {Line, 1, 0, 1, {}},
+      {Line, 10, 0, 1, {2}},
+      {Line, 10, 0, 10, {9}},
+      {Line, 10, 0, 5, {4, 6}},
+      {PlaneFour, 1, 1, 1, {}},
+      {PlaneEight, 1, 1, 1, {}},
+      {PlaneFour, 16, 4, 1, {2, 5}},
+      {PlaneFour, 16, 4, 4, {3, 8}},
+      {PlaneFour, 16, 4, 5, {6, 1, 9}},  // left edge: 4 is in the row above
+      {PlaneFour, 16, 4, 6, {5, 7, 2, 10}},
+      {PlaneFour, 16, 4, 16, {15, 12}},
+      {PlaneEight, 16, 4, 6, {5, 7, 2, 10, 1, 3, 11, 9}},
+      {PlaneEight, 16, 4, 16, {15, 12, 11}},
+      {PlaneEight, 16, 4, 1, {2, 5, 6}},
+      {PlaneEight, 16, 4, 8, {7, 4, 12, 3, 11}},
+      {PlaneEight, 16, 4, 13, {14, 9, 10}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(hearers(c.mode, c.sender, c.count, c.side), c.expected)
+        << "mode " << c.mode << ", sender " << c.sender;
+  }
+}
+
+using SchedulerTest = RealtimeTest;
+
+TEST_F(SchedulerTest, EarliestDueChirpsFirstAndTiesGoToTheLowestNumber) {
+  buildRun(AllTogether, {{3000, 0}, {1000, 1500}, {2000, 500}, {1500, 1000}});
+  Millis best = 0;
+  EXPECT_EQ(chooseSender(run.population, run.count, best), 2);
+  EXPECT_EQ(best, 2500);
+}
+
+TEST_F(SchedulerTest, TiedHearerRespondsBeforeItsOwnChirpIsScheduled) {
+  // Both are due at 2000. With noise the hearer perceives the chirp somewhere near the
+  // end of its cycle, so its response consumes 24 numbers and may move it.
+  simSettings().phaseSpread = 0.05;
+  buildRun(Line, {{2000, 0}, {1000, 1000}});
+  seedRandom(7);
+  Oscillator expected = run.population[2];
+  applyPhaseResponse(expected, 2000);
+  const RandomState afterResponse = randomState();
+
+  seedRandom(7);
+  EXPECT_EQ(schedule(1), (std::vector<Onset>{{1, 2000}}));
+  EXPECT_EQ(run.population[2].cycleStart, expected.cycleStart);
+  EXPECT_TRUE(sameState(randomState(), afterResponse));
+  EXPECT_EQ(schedule(1), (std::vector<Onset>{{2, expected.cycleStart + 1000}}));
+}
+
+TEST_F(SchedulerTest, TwoIndividualLineFollowsTheKnownHistory) {
+  noiseOff();
+  const Millis t = 50000;
+  buildRun(Line, {{2000, t}, {2100, t}});
+
+  EXPECT_EQ(schedule(1), (std::vector<Onset>{{1, t + 2000}}));
+  EXPECT_EQ(run.population[2].cycleStart, t - 19);  // phase 0.9524, shift -0.0090
+  EXPECT_EQ(schedule(1), (std::vector<Onset>{{2, t + 2081}}));
+  EXPECT_EQ(run.population[1].cycleStart, t + 2000);  // phase 0.0405: clipped to no shift
+  EXPECT_EQ(schedule(1), (std::vector<Onset>{{1, t + 4000}}));
+  EXPECT_EQ(run.population[2].cycleStart, t + 1991);
+
+  const std::vector<Onset> expected{{2, t + 4091}, {1, t + 6000},  {2, t + 6092}, {1, t + 8000},
+                                    {2, t + 8092}, {1, t + 10000}, {2, t + 10092}};
+  EXPECT_EQ(schedule(7), expected);
+  for (const Onset& o : schedule(40)) {
+    EXPECT_EQ(o.time % 2000, o.index == 1 ? 0 : 92) << o;
+  }
+}
+
+TEST_F(SchedulerTest, MaskingSilencesTheChirpWhileAnyChirpMaySoundInAllTogether) {
+  noiseOff();  // chirpDuration 250
+  struct Case {
+    Millis otherStart;
+    bool masked;
+  };
+  // Individual 1 chirps at 2000. Individual 3 would hear it at phase 0.5 and be delayed
+  // by 288 ms; individual 2's last chirp started at otherStart.
+  const Case cases[] = {{1749, false}, {1750, true}, {1999, true}};
+  for (const Case& c : cases) {
+    buildRun(AllTogether, {{2000, 0}, {3000, c.otherStart}, {3000, 500}});
+    EXPECT_EQ(chirpMasked(run.population, run.count, 2000), c.masked) << c.otherStart;
+    EXPECT_EQ(schedule(1), (std::vector<Onset>{{1, 2000}}));
+    EXPECT_EQ(run.population[1].cycleStart, 2000);
+    EXPECT_EQ(run.population[3].cycleStart, c.masked ? 500 : 788) << c.otherStart;
+  }
+}
+
+TEST_F(SchedulerTest, TheSendersOwnSoundingChirpMasksToo) {
+  noiseOff();
+  simSettings().chirpDuration = 1000;
+  buildRun(AllTogether, {{900, 0}, {3000, 0}});
+  EXPECT_EQ(schedule(1), (std::vector<Onset>{{1, 900}}));
+  EXPECT_EQ(run.population[2].cycleStart, 0);  // 0 + 1000 >= 900: masked
+}
+
+TEST_F(SchedulerTest, MaskingIsOnlyARuleOfAllTogether) {
+  noiseOff();
+  buildRun(Line, {{2000, 0}, {3000, 1999}, {3000, 500}});
+  schedule(1);
+  EXPECT_EQ(run.population[2].cycleStart, 1999);  // hears it at phase 0.0003: no shift
+  buildRun(Line, {{3000, 1990}, {2000, 0}, {3000, 500}});
+  schedule(1);
+  EXPECT_EQ(run.population[3].cycleStart, 788);
+}
+
+TEST_F(SchedulerTest, RefillFillsToCountPlusOneThenTopsUpToThreeHundredAndOne) {
+  std::vector<Individual> individuals(16, {2000, 0});
+  for (int i = 0; i < 16; ++i) individuals[i].cycleStart = -100 * i;
+  buildRun(AllTogether, individuals);
+
+  refillOnsets(run);
+  EXPECT_EQ(queued(run.onsetQueue).size(), 17u);
+  EXPECT_EQ(queueSpan(run.onsetQueue), 16);
+  refillOnsets(run);
+  EXPECT_EQ(queued(run.onsetQueue).size(), 18u);  // at least one chirp per pass
+  for (int pass = 0; pass < 400; ++pass) refillOnsets(run);
+  EXPECT_EQ(queued(run.onsetQueue).size(), 301u);
+  EXPECT_FALSE(refillNeeded(run));
+  removeHead(run.onsetQueue);
+  EXPECT_TRUE(refillNeeded(run));
+  refillOnsets(run);
+  EXPECT_EQ(queued(run.onsetQueue).size(), 301u);
+  EXPECT_EQ(run.scheduledChirps, 302);
+}
+
+TEST_F(SchedulerTest, SequenceNumbersCompareAcrossTheThirtyTwoBitWrap) {
+  std::vector<Individual> individuals(16, {2000, 0});
+  buildRun(Line, individuals);
+  appendEvent(run.onsetQueue, 0, 1, 0, 0);
+  run.onsetQueue.head->sequence = std::numeric_limits<std::int32_t>::max() - 5;
+  refillOnsets(run);
+  EXPECT_EQ(queued(run.onsetQueue).size(), 17u);
+  EXPECT_EQ(run.onsetQueue.tail->sequence, std::numeric_limits<std::int32_t>::min() + 10);
+  EXPECT_EQ(queueSpan(run.onsetQueue), 16);
+}
+
+TEST_F(SchedulerTest, AnEventThatCannotBeAllocatedEndsTheProgramWithAFailure) {
+  std::vector<Individual> individuals(16, {2000, 0});
+  buildRun(AllTogether, individuals);
+  setAllocationBudget(5);
+  try {
+    refillOnsets(run);
+    FAIL() << "the refill went on without memory";
+  } catch (const ProgramExit& exit) {
+    EXPECT_NE(exit.code, 0);
+    EXPECT_FALSE(exit.message.empty());
+  }
+  setAllocationBudget(-1);
+  EXPECT_EQ(queued(run.onsetQueue).size(), 5u);
+}
+
+// Whole runs started as the screen starts them.
+class StartedRunTest : public RealtimeTest, public ::testing::WithParamInterface<RealtimeMode> {};
+
+TEST_P(StartedRunTest, SynchronousStartChirpsTogetherAndMovesNobody) {
+  simSettings().synchronousStart = true;
+  simSettings().individualCount = 16;
+  startRealtimeRun(run, GetParam());
+  const Millis t = simSettings().runStartMillis;
+  std::vector<Onset> initial;
+  for (int i = 1; i <= 16; ++i) initial.push_back({i, t});
+  EXPECT_EQ(queued(run.onsetQueue), initial);
+  freeQueue(run.onsetQueue);
+
+  int shortest = 1;
+  for (int i = 2; i <= 16; ++i) {
+    if (run.population[i].period < run.population[shortest].period) shortest = i;
+  }
+  const std::int32_t period = run.population[shortest].period;
+  for (int i = 1; i <= 16; ++i) EXPECT_EQ(run.population[i].cycleStart, t);
+  scheduleOneChirp(run);
+  EXPECT_EQ(run.onsetQueue.tail->index, shortest);
+  EXPECT_EQ(run.onsetQueue.tail->time, t + period);
+}
+
+TEST_P(StartedRunTest, RandomStartQueuesOnlyOffsetZeroAndFirstPassFillsToCountPlusOne) {
+  simSettings().individualCount = 16;
+  seedRandom(3);
+  startRealtimeRun(run, GetParam());
+  int atOffsetZero = 0;
+  for (int i = 1; i <= 16; ++i) atOffsetZero += run.population[i].chirping;
+  EXPECT_EQ(static_cast<int>(queued(run.onsetQueue).size()), atOffsetZero);
+  freeQueue(run.onsetQueue);
+  refillOnsets(run);
+  EXPECT_EQ(queued(run.onsetQueue).size(), 17u);
+}
+
+TEST_P(StartedRunTest, OneIndividualChirpsWithItsOwnPeriod) {
+  simSettings().individualCount = 1;
+  startRealtimeRun(run, GetParam());
+  const Millis start = run.population[1].cycleStart;
+  const std::int32_t period = run.population[1].period;
+  freeQueue(run.onsetQueue);
+  const RandomState before = randomState();
+  const std::vector<Onset> onsets = schedule(5);
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(onsets[k], (Onset{1, start + (k + 1) * period}));
+  // Nobody heard anything: not one random number was used.
+  EXPECT_TRUE(sameState(randomState(), before));
+}
+
+TEST_P(StartedRunTest, NoiseFreeSynchronousChorusStaysTogether) {
+  noiseOff();
+  simSettings().periodSpread = 0;
+  simSettings().synchronousStart = true;
+  simSettings().individualCount = 16;
+  startRealtimeRun(run, GetParam());
+  const Millis t = simSettings().runStartMillis;
+  freeQueue(run.onsetQueue);
+  const std::vector<Onset> onsets = schedule(16 * 6);
+  for (int k = 0; k < 16 * 6; ++k) {
+    EXPECT_EQ(onsets[k], (Onset{k % 16 + 1, t + (k / 16 + 1) * 2000}));
+  }
+}
+
+std::string modeName(const ::testing::TestParamInfo<RealtimeMode>& mode) {
+  static const char* const kNames[] = {"AllTogether", "Line", "PlaneFour", "PlaneEight"};
+  return kNames[mode.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMode, StartedRunTest,
+                         ::testing::Values(AllTogether, Line, PlaneFour, PlaneEight), modeName);
+
+}  // namespace
+}  // namespace zirp
