@@ -7,6 +7,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -308,6 +309,7 @@ TEST_F(CanvasTest, FloodFillStaysInsideTheViewport) {
 struct PatternFloodCase {
   const char* name;
   int pattern, fillColour, background, border;
+  bool wholeScreen = false;  // no border drawn: the screen's edges bound the region
 };
 
 TEST_F(CanvasTest, PatternFloodFillCoversTheRegionExactlyOnce) {
@@ -317,20 +319,19 @@ TEST_F(CanvasTest, PatternFloodFillCoversTheRegionExactlyOnce) {
       {"dots in the border colour", CloseDotFill, 12, 0, 12},
       {"gaps in the border colour", CloseDotFill, 14, 12, 12},
       {"empty pattern", EmptyFill, 14, 0, 12},
-      {"hatch over the whole screen", 7, 5, 0, 9},
+      {"hatch over the whole screen", 7, 5, 0, 12, true},
   };
   // The reference is the border and a bar in the same style over the region's inside:
   // the pattern is anchored to the screen, so both must agree pixel for pixel.
   auto draw = [](const PatternFloodCase& test, bool flood) {
     resetCanvas();
-    bool wholeScreen = test.border == 9;
     setDrawColour(test.border);
-    if (!wholeScreen) drawRectangle(20, 30, 300, 200);
+    if (!test.wholeScreen) drawRectangle(20, 30, 300, 200);
     setBackgroundColour(test.background);
     setFillStyle(test.pattern, test.fillColour);
     if (flood) {
       floodFill(100, 100, test.border);
-    } else if (wholeScreen) {
+    } else if (test.wholeScreen) {
       fillBar(0, 0, 639, 479);
     } else {
       fillBar(21, 31, 299, 199);
@@ -462,7 +463,6 @@ TEST_F(CanvasTest, ElapsedTimeFitsItsBox) {
 }
 
 TEST_F(CanvasTest, DifferentCharactersDrawDifferentInk) {
-  setTextSize(4);
   std::set<std::vector<std::uint8_t>> shapes;
   for (char ch : std::string("0123456789:.")) {
     resetCanvas();
