@@ -49,6 +49,28 @@ inline void expectScreenMatchesGolden(const std::string& name) {
   expectMatchesGoldenFile(name + ".attr", attributeDump(textConsole()));
 }
 
+// What a screen shows, for screens that may differ only in the text colour of blank
+// cells (a clear leaves the current text colour in every cell it touches): characters
+// and backgrounds everywhere, text colours where a character is drawn.
+inline void expectScreenShowsGolden(const std::string& name) {
+  const std::string text = readTextFile(goldenPath(name + ".txt"));
+  const std::string attributes = readTextFile(goldenPath(name + ".attr"));
+  ASSERT_EQ(text, textDump(textConsole())) << "characters differ from " << name;
+  ASSERT_EQ(attributes.size(), std::size_t{kTextCells * 3}) << name << ".attr";
+  for (int row = 1; row <= kTextRows; ++row) {
+    for (int column = 1; column <= kTextColumns; ++column) {
+      const int cell = (row - 1) * kTextColumns + column - 1;
+      const int expected = std::stoi(attributes.substr(cell * 3, 2), nullptr, 16);
+      const int actual = cellAttribute(column, row);
+      const bool blank = cellChar(column, row) == ' ';
+      EXPECT_EQ(actual >> 4, expected >> 4) << "background at " << column << "," << row;
+      if (!blank) {
+        EXPECT_EQ(actual, expected) << "colour at " << column << "," << row;
+      }
+    }
+  }
+}
+
 // Screen coordinates of the cell as a readable attribute: text colour and background.
 inline int cellText(int column, int row) {
   return cellAttribute(column, row) & 0x0F;

@@ -1,0 +1,86 @@
+// The program's outermost loop: start-up screens, the main menu, the dispatch of the
+// command letters, and shut-down. Graphics commands are bracketed by a save and restore
+// of the text screen, because the graphics screen destroys it.
+#include <cstdint>
+
+#include "grid/grid_view.hpp"
+#include "model/oscillator_setup.hpp"
+#include "model/settings.hpp"
+#include "platform/machine.hpp"
+#include "platform/text_console.hpp"
+#include "realtime/realtime.hpp"
+#include "shell/main_menu.hpp"
+#include "shell/save_file.hpp"
+#include "shell/shell.hpp"
+#include "shell/title_screens.hpp"
+#include "textui/menu.hpp"
+#include "timecourse/sequence_view.hpp"
+
+namespace zirp {
+
+namespace {
+
+constexpr char kSaveFileName[] = "SCHIRM.TMP";
+
+void runCommand(std::uint8_t command) {
+  switch (command) {
+    case 'A':
+      menuAllTogether();
+      break;
+    case 'L':
+      menuLine();
+      break;
+    case 'F':
+      menuPlane();
+      break;
+    case 'S':
+      runSequenceView(0);
+      break;
+    case 'E':
+      runSequenceView(1);
+      break;
+    case 'Z':
+      menuGrid();
+      break;
+    case 'O':
+      oscillatorSetup();  // confirmed or not, the shell goes on the same way
+      break;
+    case 'D':
+      resetOscillatorDefaults();
+      break;
+    default:  // 'X' and nothing else reaches here
+      break;
+  }
+}
+
+}  // namespace
+
+void runShell() {
+  showCommentScreen();
+  showTitleScreen(true);
+  BarMenu mainMenu;
+  setupMainMenu(mainMenu);
+  openMenu(mainMenu);
+
+  std::uint8_t menuChoice;
+  do {
+    menuChoice = selectFromMenu(mainMenu);
+    showTitleScreen(false);
+    const bool graphics = isGraphicsCommand(menuChoice);
+    if (graphics) saveTextScreen(kSaveFileName);
+    runCommand(menuChoice);
+    if (graphics) {
+      closeGraphics();
+      restoreTextScreen(kSaveFileName);
+    }
+    showTitleScreen(true);
+    redrawMenu(mainMenu);
+  } while (menuChoice != 'X');
+
+  textMode();
+  setTextBackground(0);
+  setTextColour(7);
+  clearWindow();
+}
+
+}  // namespace zirp

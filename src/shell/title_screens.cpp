@@ -1,0 +1,93 @@
+// The comment screen and the title window. The caption and the credit lines describe
+// the program itself; their rows, centring and colours are fixed, the words are ours.
+#include "shell/title_screens.hpp"
+
+#include <array>
+
+#include "platform/cp437.hpp"
+#include "platform/text_console.hpp"
+#include "textui/windows.hpp"
+
+namespace zirp {
+
+namespace {
+
+constexpr char kTitle[] = "Zirpenchorsimulator";
+constexpr char kCaption[] = "Der Zirpenchorsimulator - von ZIRPENCHOR, 2026";
+constexpr char kBannerDot = static_cast<char>(249);
+constexpr char kUpperHalf = static_cast<char>(220);
+constexpr char kLowerHalf = static_cast<char>(223);
+
+constexpr int kTitleLeft = 30, kTitleTop = 3, kTitleRight = 75, kTitleBottom = 23;
+
+struct CreditLine {
+  int row;
+  const char* text;  // UTF-8
+};
+
+// Rows 9, 12, 16 and 20 stay empty, so the credits fall into blocks.
+constexpr std::array<CreditLine, 11> kCredits{{
+    {6, "2026"},
+    {7, "von"},
+    {8, "ZIRPENCHOR"},
+    {10, "Simulation eines Insektenchors"},
+    {11, "aus gekoppelten Oszillatoren"},
+    {13, "Jedes Tier zirpt im eigenen Takt"},
+    {14, "und passt ihn an, wenn es andere hört,"},
+    {15, "nach einer Phasenantwortkurve."},
+    {17, "Alle zusammen, linear, in der Fläche,"},
+    {18, "als Zeitverlauf und als ein- und"},
+    {19, "zweidimensionaler zellulärer Automat"},
+}};
+
+}  // namespace
+
+std::string titleBanner(std::string_view title) {
+  std::string banner(1, kBannerDot);
+  for (const char letter : title) {
+    banner.push_back(letter);
+    banner.push_back(kBannerDot);
+  }
+  return banner;
+}
+
+void showCommentScreen() {
+  textMode();
+  setTextBackground(kDesktopColour);
+  clearWindow();
+
+  setWindow(1, kTextRows, kTextColumns, kTextRows);
+  setTextBackground(3);
+  clearWindow();
+  setTextColour(0);
+  writeText(toCp437("Kommentar:"));
+
+  setWindow(1, 1, kTextColumns, 1);
+  setTextBackground(7);
+  clearWindow();
+  setTextColour(0);
+  centreText(toCp437(kCaption), 1);
+}
+
+void showTitleScreen(bool on) {
+  setWindow(kTitleLeft, kTitleTop, kTitleRight, kTitleBottom);
+  if (!on) {
+    setTextBackground(kDesktopColour);
+    shadowWindow(kDesktopColour, false);
+    clearWindow();
+    setTextColour(7);
+    return;
+  }
+  shadowWindow(kDesktopColour, true);
+  setTextBackground(1);
+  clearWindow();
+  drawFrame(14);
+  const std::string banner = titleBanner(kTitle);
+  centreText(std::string(banner.size(), kUpperHalf), 3);
+  centreText(banner, 4);
+  centreText(std::string(banner.size(), kLowerHalf), 5);
+  for (const CreditLine& line : kCredits) centreText(toCp437(line.text), line.row);
+  setTextColour(7);
+}
+
+}  // namespace zirp
