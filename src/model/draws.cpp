@@ -7,9 +7,9 @@
 // its seed, so every call consumes exactly the numbers it is documented to consume.
 #include "model/draws.hpp"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
 #include "platform/clock.hpp"
 #include "platform/random.hpp"
@@ -37,6 +37,18 @@ std::int32_t drawPeriodOnce(const SimSettings& s) {
   return s.meanPeriod - spread + uniformInt(2 * spread + 1);
 }
 
+// The curve with the settings passed in, so that a response looks them up only once.
+double curveShift(const SimSettings& s, double phase) {
+  const std::array<double, 4>& c = phase < s.jumpPhase ? s.belowJump : s.aboveJump;
+  const double cubic = c[3] * phase * phase * phase;
+  const double square = c[2] * phase * phase;
+  const double linear = c[1] * phase + c[0];
+  double shift = (linear + square) + cubic;
+  if (phase < 0.4 && shift < 0) shift = 0;
+  if (phase > 0.8 && shift > 0) shift = 0;
+  return shift;
+}
+
 }  // namespace
 
 Millis clockMillis() {
@@ -44,14 +56,13 @@ Millis clockMillis() {
 }
 
 std::int32_t roundHalfAway(double value) {
-  // std::round is exact for every double (no "+ 0.5" error just below a half) and
-  // rounds halves away from zero; results beyond 32 bits saturate instead of being UB.
-  const double rounded = std::round(value);
-  if (!(rounded > std::numeric_limits<std::int32_t>::min())) {
-    return std::isnan(rounded) ? 0 : std::numeric_limits<std::int32_t>::min();
-  }
-  if (rounded >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int32_t>(rounded);
+  // Beyond 32 bits the result saturates instead of being undefined; NaN gives 0.
+  if (!(value > -2147483648.5)) return std::isnan(value) ? 0 : INT32_MIN;
+  if (value >= 2147483647.5) return INT32_MAX;
+  // The largest double below one half: adding 0.5 itself would carry 0.49999999999999994
+  // up to 1, while this sum rounds to the next integer exactly for a fraction of .5 and
+  // above, and the conversion truncates toward zero (one instruction, unlike std::round).
+  return static_cast<std::int32_t>(value + std::copysign(0.49999999999999994, value));
 }
 
 double normalDraw(double mean, double spread) {
@@ -70,15 +81,7 @@ std::int32_t drawPeriod() {
 }
 
 double phaseResponseCurve(double phase) {
-  const SimSettings& s = simSettings();
-  const std::array<double, 4>& c = phase < s.jumpPhase ? s.belowJump : s.aboveJump;
-  const double cubic = c[3] * phase * phase * phase;
-  const double square = c[2] * phase * phase;
-  const double linear = c[1] * phase + c[0];
-  double shift = (linear + square) + cubic;
-  if (phase < 0.4 && shift < 0) shift = 0;
-  if (phase > 0.8 && shift > 0) shift = 0;
-  return shift;
+  return curveShift(simSettings(), phase);
 }
 
 void applyPhaseResponse(Oscillator& hearer, Millis chirpTime) {
@@ -88,7 +91,7 @@ void applyPhaseResponse(Oscillator& hearer, Millis chirpTime) {
   phase = normalDraw(phase, s.phaseSpread);
   // Written as a negated test so that a NaN phase (a zero period set by hand) is ignored too.
   if (!(phase > 0 && phase < 1)) return;
-  double shift = phaseResponseCurve(phase);
+  double shift = curveShift(s, phase);
   shift = normalDraw(shift, s.shiftSpread);
   hearer.cycleStart = wrappingAdd(hearer.cycleStart, roundHalfAway(shift * hearer.period));
 }

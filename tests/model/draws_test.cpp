@@ -42,6 +42,22 @@ TEST(RoundHalfAway, RoundsHalvesAwayFromZeroAndSaturates) {
   for (const Case& c : cases) EXPECT_EQ(roundHalfAway(c.value), c.expected) << c.value;
 }
 
+TEST(RoundHalfAway, AgreesWithTheLibraryRoundNextToEveryHalf) {
+  for (double base : {0.0, 1.0, 1e3, 1e6, 1e9, 2147483000.0}) {
+    for (int k = -200; k <= 200; ++k) {
+      for (double half : {-0.5, 0.5}) {
+        const double exact = base + k + half;
+        for (double v : {std::nextafter(exact, -1e300), exact, std::nextafter(exact, 1e300)}) {
+          for (double signed_v : {v, -v}) {
+            ASSERT_EQ(roundHalfAway(signed_v), static_cast<std::int32_t>(std::round(signed_v)))
+                << std::hexfloat << signed_v;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST_F(DrawsTest, NormalDrawUsesTwelveNumbersAndStaysWithinSixSpreads) {
   EXPECT_EQ(numbersUsedBy([] { normalDraw(0.0, 1.0); }), 12);
   EXPECT_EQ(numbersUsedBy([] { normalDraw(5.0, 0.0); }), 12);
