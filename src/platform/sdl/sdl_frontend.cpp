@@ -97,10 +97,11 @@ class SdlFrontend final : public Frontend {
   std::int64_t start_ = steadyMicros();
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* textTexture_ = nullptr;      // 640 x 400
-  SDL_Texture* graphicsTexture_ = nullptr;  // 640 x 480
-  SDL_AudioDeviceID audio_ = 0;             // 0: no device, the speaker stays silent
-  bool audioParked_ = false;                // we hold the device lock (see openAudio)
+  int windowedWidth_ = 0, windowedHeight_ = 0;  // the size to go back to from full screen
+  SDL_Texture* textTexture_ = nullptr;          // 640 x 400
+  SDL_Texture* graphicsTexture_ = nullptr;      // 640 x 480
+  SDL_AudioDeviceID audio_ = 0;                 // 0: no device, the speaker stays silent
+  bool audioParked_ = false;                    // we hold the device lock (see openAudio)
   ToneState toneState_;
 
   KeyQueue pending_;  // key bytes read from events while waiting, handed over by pump()
@@ -169,8 +170,10 @@ bool SdlFrontend::open(const SdlOptions& options, std::string& error) {
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kScreenWidth * scale, kScreenHeight * scale, flags);
+  windowedWidth_ = kScreenWidth * scale;
+  windowedHeight_ = kScreenHeight * scale;
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowedWidth_,
+                             windowedHeight_, flags);
   if (window_ == nullptr) return fail("cannot open a window");
   SDL_SetWindowMinimumSize(window_, kScreenWidth / 2, kScreenHeight / 2);
 
@@ -233,7 +236,15 @@ void SdlFrontend::tone(int frequencyHz) {
 
 void SdlFrontend::toggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (full) {
+    SDL_SetWindowFullscreen(window_, 0);
+    // Without a window manager SDL keeps reporting the desktop's size after leaving full
+    // screen; setting the old size again puts it right and is harmless elsewhere.
+    SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+  } else {
+    SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
   redrawNeeded_ = true;
 }
 

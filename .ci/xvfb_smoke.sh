@@ -1,0 +1,168 @@
+#!/usr/bin/env bash
+# Smoke test of the real window under Xvfb: the program is driven with real X key
+# events, its window is photographed and compared with the headless pictures of the same
+# states, its CPU use while waiting in the menu is measured, and it must end with 0.
+#   bash .ci/xvfb_smoke.sh path/to/zirpenchor
+# Needs the packages xvfb, xdotool, x11-apps (xwd) and imagemagick.
+# ZIRP_SMOKE_MAX_DIFF: pixels a window picture may differ from the headless one (0);
+# ZIRP_SMOKE_TIMEOUT: seconds to wait for each expected picture (20).
+set -euo pipefail
+
+bin=${1:?usage: xvfb_smoke.sh path/to/zirpenchor}
+bin=$(realpath "$bin")
+max_diff=${ZIRP_SMOKE_MAX_DIFF:-0}
+timeout_s=${ZIRP_SMOKE_TIMEOUT:-20}
+cpu_seconds=10
+
+for tool in Xvfb xdotool xwd convert compare; do
+  command -v "$tool" >/dev/null || {
+    echo "xvfb_smoke: $tool missing (packages: xvfb xdotool x11-apps imagemagick)" >&2
+    exit 1
+  }
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+# The program writes its save file into the current folder.
+cd "$work"
+
+fail() {
+  echo "xvfb_smoke: FAIL: $*" >&2
+  mkdir -p "${ZIRP_SMOKE_KEEP:-/tmp/zirp-smoke-failed}"
+  cp -f "$work"/*.png "$work"/*.log "${ZIRP_SMOKE_KEEP:-/tmp/zirp-smoke-failed}/" 2>/dev/null || true
+  echo "xvfb_smoke: pictures kept in ${ZIRP_SMOKE_KEEP:-/tmp/zirp-smoke-failed}" >&2
+  exit 1
+}
+
+# --- the headless pictures of the states the window will go through ----------------------
+# Down moves the bar (a key event), o opens the oscillator form (text input), ä is typed
+# into its first field (an umlaut through text input), Enter refuses it with a beep (the
+# speaker), Esc leaves the form.
+"$bin" --headless --seed 1 --keys \
+  '<shot ref0.png><Down><shot ref1.png>o<shot ref2.png>ä<shot ref3.png><Enter><shot ref4.png><Esc><shot ref5.png>x' \
+  >headless.log 2>&1 || fail "headless reference run failed: $(cat headless.log)"
+
+# --- a display of our own --------------------------------------------------------------------
+# -displayfd lets the server pick a free display and tell us which.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>display.txt >xvfb.log 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s display.txt ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat xvfb.log)"
+  sleep 0.1
+done
+[ -s display.txt ] || fail "Xvfb gave no display number"
+export DISPLAY=":$(head -n1 display.txt)"
+# Unset, SDL may pick a driver that shows nothing; the dummy audio driver needs no device.
+export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+
+# --- no display: a clear message and a non-zero exit ------------------------------------------
+set +e
+DISPLAY=:no-such-display "$bin" --seed 1 >nodisplay.log 2>&1
+rc=$?
+set -e
+[ "$rc" -ne 0 ] || fail "without a display the program exited with 0"
+grep -q -- --headless nodisplay.log || fail "no-display message does not mention --headless: $(cat nodisplay.log)"
+echo "xvfb_smoke: no display: exit $rc, $(head -n1 nodisplay.log)"
+
+# --- the window ----------------------------------------------------------------------------------
+"$bin" --scale 1 --seed 1 >window.log 2>&1 &
+app_pid=$!
+window=$(timeout "$timeout_s" xdotool search --sync --onlyvisible --pid "$app_pid" --name '^Zirpenchorsimulator$' | head -n1) ||
+  fail "no window titled Zirpenchorsimulator within ${timeout_s}s: $(cat window.log)"
+xdotool windowfocus --sync "$window"
+
+shoot() {
+  xwd -silent -id "$window" | convert xwd:- "png24:$1"
+}
+
+# Waits until the window shows the headless picture $1: the window is stretched to 4:3 by
+# whole pixels, so sampling it back to the picture's size must give it exactly.
+expect_picture() {
+  local ref=$1 what=$2 size diff="" deadline=$((SECONDS + timeout_s))
+  size=$(identify -format '%wx%h' "$ref")
+  while :; do
+    shoot window.png
+    convert window.png -sample "${size}!" window_small.png
+    diff=$(compare -metric AE window_small.png "$ref" null: 2>&1 || true)
+    if [[ "$diff" =~ ^[0-9]+$ ]] && [ "$diff" -le "$max_diff" ]; then break; fi
+    [ "$SECONDS" -lt "$deadline" ] || {
+      cp window.png "fail_${ref}"
+      fail "$what: the window never matched $ref (last difference: $diff pixels)"
+    }
+    kill -0 "$app_pid" 2>/dev/null || fail "$what: the program ended: $(cat window.log)"
+    sleep 0.1
+  done
+  echo "xvfb_smoke: $what: window matches the headless picture ($diff pixels differ)"
+}
+
+# Colour of text cell (column, row), 1-based, in the 640 x 480 window (text is 640 x 400
+# stretched): a point in the cell's top glyph row, which letters leave blank.
+cell_colour() {
+  local x=$((($1 - 1) * 8 + 4)) y=$(((($2 - 1) * 16 + 1) * 480 / 400))
+  convert window.png -format "%[hex:p{$x,$y}]" info:
+}
+expect_cell() {
+  local got
+  got=$(cell_colour "$1" "$2")
+  [ "$got" = "$3" ] || fail "cell ($1, $2) is #$got, expected #$3 ($4)"
+}
+
+expect_picture ref0.png "start screen"
+[ "$(identify -format '%wx%h' window.png)" = 640x480 ] || fail "window is not 640 x 480 at --scale 1"
+for row in 2 3 8 13 18 24; do expect_cell 2 "$row" AA0000 "red desktop"; done
+for column in 12 40 79; do expect_cell "$column" 25 00AAAA "cyan help line"; done
+for column in 2 79; do expect_cell "$column" 1 AAAAAA "light grey title line"; done
+echo "xvfb_smoke: start screen colours: red desktop, cyan help line, grey title line"
+
+# --- CPU while the program waits in the menu -----------------------------------------------------
+ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
+hz=$(getconf CLK_TCK)
+before=$(ticks)
+sleep "$cpu_seconds"
+after=$(ticks)
+used=$((after - before))
+echo "xvfb_smoke: CPU while waiting in the menu: $used ticks of 1/$hz s in ${cpu_seconds}s" \
+  "($(awk -v u="$used" -v h="$hz" -v s="$cpu_seconds" 'BEGIN { printf "%.2f", 100 * u / h / s }')% of a core)"
+# A busy wait would show as a whole core; allow the odd tick of scheduling noise.
+[ "$used" -le $((hz * cpu_seconds / 100)) ] || fail "the waiting program used $used ticks"
+
+# --- keys --------------------------------------------------------------------------------------------
+# Alt+Enter goes to the window only (full screen and back); had the Enter reached the
+# program, Down would move in a dialog instead of the menu.
+xdotool key alt+Return
+xdotool key alt+Return
+xdotool key Down
+expect_picture ref1.png "Alt+Enter twice, Down"
+[ "$(identify -format '%wx%h' window.png)" = 640x480 ] || fail "window size changed by Alt+Enter"
+xdotool type o
+expect_picture ref2.png "o"
+xdotool type 'ä'
+expect_picture ref3.png "ä"
+xdotool key Return
+expect_picture ref4.png "Enter (refused with a beep)"
+xdotool key Escape
+expect_picture ref5.png "Esc"
+
+# --- exit ------------------------------------------------------------------------------------------------
+xdotool type x
+for _ in $(seq $((timeout_s * 10))); do
+  kill -0 "$app_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$app_pid" 2>/dev/null && fail "x did not end the program"
+set +e
+wait "$app_pid"
+rc=$?
+set -e
+app_pid=""
+[ "$rc" -eq 0 ] || fail "exit code $rc after eXit: $(cat window.log)"
+echo "xvfb_smoke: eXit: exit code 0"
+echo "xvfb_smoke: PASS"
