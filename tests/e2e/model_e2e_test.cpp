@@ -1,0 +1,49 @@
+// The oscillator setup dialog and the reset command through the real program: values
+// typed in one "O" are shown by the next, a refused value never arrives, and "D"
+// brings back the defaults the dialog shows.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "run_program.hpp"
+
+namespace zirp::e2e {
+namespace {
+
+// The ten columns of value that follow `label` on the dumped screen.
+std::string valueAfter(const std::string& screen, const std::string& label) {
+  const auto at = screen.find(label);
+  if (at == std::string::npos) return "<" + label + "missing>";
+  return screen.substr(at + label.size(), 10);
+}
+
+TEST(OscillatorSetupRun, EditsPersistUntilTheResetCommand) {
+  const std::string dir = scratchDir("oscillator_setup_run");
+  // 1001 is refused (the form stays on the field), then 1000 and 0.5 are confirmed;
+  // the second "O" is dumped and cancelled; "D" resets; the third "O" is dumped.
+  const RunResult result = runProgram(
+      {"--headless", "--seed", "1", "--keys",
+       "O1001<Enter>1000<Down>0.5<Down>9<Enter>O<text edited.txt><Esc>DO<text reset.txt><Esc>X"},
+      RunOptions{dir, false, {}, {}});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+
+  const std::string edited = readFile(dir + "/edited.txt");
+  EXPECT_EQ(valueAfter(edited, "Dauer des Chirps [1..1000 ms] "), "      1000");
+  EXPECT_EQ(valueAfter(edited, "Phase d Sprungstelle [0,1]    "), "      0.50");
+  EXPECT_EQ(valueAfter(edited, "1. Parameter Funktion<Sprung "), "    9.0000");
+  EXPECT_EQ(valueAfter(edited, "1. Parameter Funktion>Sprung "), "   -0.8445");
+
+  const std::string reset = readFile(dir + "/reset.txt");
+  EXPECT_EQ(valueAfter(reset, "Dauer des Chirps [1..1000 ms] "), "       250");
+  EXPECT_EQ(valueAfter(reset, "Phase d Sprungstelle [0,1]    "), "      0.72");
+  const char* below[] = {"   -0.0467", "    0.7127", "   -1.8697", "    2.0308"};
+  const char* above[] = {"   -0.8445", "    0.8773", "    0.0000", "    0.0000"};
+  for (int k = 1; k <= 4; ++k) {
+    const std::string n = std::to_string(k) + ". Parameter Funktion";
+    EXPECT_EQ(valueAfter(reset, n + "<Sprung "), below[k - 1]) << k;
+    EXPECT_EQ(valueAfter(reset, n + ">Sprung "), above[k - 1]) << k;
+  }
+}
+
+}  // namespace
+}  // namespace zirp::e2e
