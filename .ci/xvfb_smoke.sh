@@ -72,12 +72,27 @@ set -e
 grep -q -- --headless nodisplay.log || fail "no-display message does not mention --headless: $(cat nodisplay.log)"
 echo "xvfb_smoke: no display: exit $rc, $(head -n1 nodisplay.log)"
 
-# --- the window ----------------------------------------------------------------------------------
-"$bin" --scale 1 --seed 1 >window.log 2>&1 &
-app_pid=$!
-window=$(timeout "$timeout_s" xdotool search --sync --onlyvisible --pid "$app_pid" --name '^Zirpenchorsimulator$' | head -n1) ||
-  fail "no window titled Zirpenchorsimulator within ${timeout_s}s: $(cat window.log)"
-xdotool windowfocus --sync "$window"
+# --- helpers for the running window ------------------------------------------------------------
+find_window() {
+  window=$(timeout "$timeout_s" xdotool search --sync --onlyvisible --pid "$app_pid" \
+    --name '^Zirpenchorsimulator$' | head -n1) ||
+    fail "no window titled Zirpenchorsimulator within ${timeout_s}s: $(cat window.log)"
+}
+
+# Waits for the program to end after $1 and checks its exit code.
+expect_exit_0() {
+  local rc deadline=$((SECONDS + timeout_s))
+  while kill -0 "$app_pid" 2>/dev/null; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "$1 did not end the program"
+    sleep 0.1
+  done
+  set +e
+  wait "$app_pid"
+  rc=$?
+  set -e
+  app_pid=""
+  [ "$rc" -eq 0 ] || fail "exit code $rc after $1: $(cat window.log)"
+}
 
 shoot() {
   xwd -silent -id "$window" | convert xwd:- "png24:$1"
@@ -115,6 +130,11 @@ expect_cell() {
   [ "$got" = "$3" ] || fail "cell ($1, $2) is #$got, expected #$3 ($4)"
 }
 
+# --- the window ----------------------------------------------------------------------------------
+"$bin" --scale 1 --seed 1 >window.log 2>&1 &
+app_pid=$!
+find_window
+xdotool windowfocus --sync "$window"
 expect_picture ref0.png "start screen"
 [ "$(identify -format '%wx%h' window.png)" = 640x480 ] || fail "window is not 640 x 480 at --scale 1"
 for row in 2 3 8 13 18 24; do expect_cell 2 "$row" AA0000 "red desktop"; done
@@ -153,16 +173,52 @@ expect_picture ref5.png "Esc"
 
 # --- exit ------------------------------------------------------------------------------------------------
 xdotool type x
-for _ in $(seq $((timeout_s * 10))); do
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$app_pid" 2>/dev/null && fail "x did not end the program"
-set +e
-wait "$app_pid"
-rc=$?
-set -e
-app_pid=""
-[ "$rc" -eq 0 ] || fail "exit code $rc after eXit: $(cat window.log)"
+expect_exit_0 "eXit"
 echo "xvfb_smoke: eXit: exit code 0"
+
+# --- closing the window ----------------------------------------------------------------------------
+# What a window manager sends for the close button; xdotool cannot, so libX11 by ctypes.
+close_window() {
+  python3 - "$1" <<'PY'
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XFlush.argtypes = [ctypes.c_void_p]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+display = x.XOpenDisplay(None)
+if not display:
+    sys.exit("cannot open the display")
+event = XEvent()
+event.xclient.type = 33  # ClientMessage
+event.xclient.window = int(sys.argv[1])
+event.xclient.message_type = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
+event.xclient.format = 32
+event.xclient.data[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+x.XSendEvent(display, event.xclient.window, 0, 0, ctypes.byref(event))
+x.XFlush(display)
+x.XCloseDisplay(display)
+PY
+}
+if command -v python3 >/dev/null; then
+  "$bin" --scale 1 --seed 1 >window.log 2>&1 &
+  app_pid=$!
+  find_window
+  expect_picture ref0.png "second start"
+  close_window "$window"
+  expect_exit_0 "closing the window"
+  echo "xvfb_smoke: window closed: exit code 0"
+else
+  echo "xvfb_smoke: closing the window not checked (no python3)"
+fi
 echo "xvfb_smoke: PASS"
