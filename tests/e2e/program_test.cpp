@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 
 #include "png_reader.hpp"
 #include "run_program.hpp"
@@ -48,7 +49,8 @@ TEST(Program, KeysFileMayBeWrapped) {
   EXPECT_EQ(result.exitCode, 0) << result.err;
 }
 
-// A graphics command brackets its run with the save file, so it leaves one behind.
+// A graphics command brackets even a cancelled dialog with the save file, so it leaves
+// one behind.
 TEST(Program, ScriptWritesPictureAndDumps) {
   Scratch dir("shot");
   const RunResult result = runProgram(
@@ -74,6 +76,31 @@ TEST(Program, ScriptWritesPictureAndDumps) {
   EXPECT_EQ(fs::file_size(dir.run + "/SCHIRM.TMP"), 4096u);
 }
 
+// Seven Enters confirm the real-time dialog's seven fields; Esc ends the run. The save
+// file puts back the screen as it looked when the command was chosen. (The attribute
+// layer may differ in blank cells, whose text colour does not show.)
+TEST(Program, GraphicsRunShowsCanvasAndRestoresTheScreen) {
+  Scratch dir("graphics");
+  const RunResult result = runProgram(
+      {"--headless", "--seed", "7", "--keys",
+       "<text before.txt><shot before.png>A<Enter><Enter><Enter><Enter><Enter><Enter><Enter>"
+       "<wait 1000><shot g.png><Esc><text after.txt><shot after.png>X"},
+      dir.options());
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const auto png = testing::readPng(dir.run + "/g.png");
+  ASSERT_TRUE(png.ok);
+  EXPECT_EQ(png.width, 640);
+  EXPECT_EQ(png.height, 480);
+
+  EXPECT_EQ(lineCount(readFile(dir.run + "/before.txt")), 25);
+  EXPECT_EQ(readFile(dir.run + "/after.txt"), readFile(dir.run + "/before.txt"));
+  const auto before = testing::readPng(dir.run + "/before.png");
+  const auto after = testing::readPng(dir.run + "/after.png");
+  ASSERT_TRUE(before.ok && after.ok);
+  EXPECT_EQ(before.height, 400);
+  EXPECT_TRUE(before.indices == after.indices);
+}
+
 TEST(Program, SameSeedSameScreens) {
   Scratch dir("seed");
   const std::vector<std::string> args{"--headless", "--seed", "42", "--keys",
@@ -89,6 +116,10 @@ struct UsageCase {
   const char* what;
   std::vector<std::string> args;
 };
+
+void PrintTo(const UsageCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class CommandLineError : public ::testing::TestWithParam<UsageCase> {};
 
@@ -149,6 +180,10 @@ struct UnwritableCase {
   bool folderRemoved;
   int code;
 };
+
+void PrintTo(const UnwritableCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class UnwritableFolder : public ::testing::TestWithParam<UnwritableCase> {};
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,8 @@ std::string describe(const KeyScript& script) {
     switch (item.kind) {
       case ScriptItem::Keys:
         for (std::size_t i = 0; i < item.keys.size(); ++i) {
-          out += (i ? "+" : "") + std::to_string(item.keys[i]);
+          if (i > 0) out += '+';
+          out += std::to_string(item.keys[i]);
         }
         break;
       case ScriptItem::Wait:
@@ -41,6 +44,25 @@ struct ParseCase {
   std::string script;
   std::string items;
 };
+
+// Test names show the script in plain ASCII, so that CTest can list every case.
+std::string escaped(const std::string& script) {
+  std::string out;
+  for (const unsigned char c : script) {
+    if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  return out.empty() ? "(empty)" : out;
+}
+
+void PrintTo(const ParseCase& c, std::ostream* os) {
+  *os << escaped(c.script);
+}
 
 class KeyScriptParse : public ::testing::TestWithParam<ParseCase> {};
 
@@ -73,6 +95,10 @@ struct ErrorCase {
   std::string script;
   std::string errorPart;  // a piece of the message that names the fault
 };
+
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+  *os << escaped(c.script);
+}
 
 class KeyScriptError : public ::testing::TestWithParam<ErrorCase> {};
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 
 #include "machine_fixture.hpp"
 #include "platform/text_console.hpp"
@@ -103,6 +104,10 @@ struct FailureCase {
   void (*prepare)();
   int code;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class SaveFileFailure : public SaveFileTest, public ::testing::WithParamInterface<FailureCase> {};
 
