@@ -77,13 +77,21 @@ class SdlFrontend final : public Frontend {
   SdlFrontend& operator=(const SdlFrontend&) = delete;
   ~SdlFrontend() override;
 
+  // Called once by createSdlFrontend; on false the caller drops the object.
   bool open(const SdlOptions& options, std::string& error);
 
+  // The wall clock, from the steady clock so that it never steps back.
   std::int64_t nowMicros() override { return steadyMicros() - start_; }
+  // Drains SDL's events into `keys` (the machine owns the queue) and presents a changed
+  // screen when its frame slot is open; closing the window throws ProgramExit{0}.
   void pump(KeyQueue& keys) override;
+  // Blocks in SDL_WaitEventTimeout until a key arrives, the deadline, or the slot of a
+  // pending frame; keys read here wait in pending_ for the next pump().
   void waitUntil(std::int64_t deadlineMicros) override;
+  // Real time moves by itself, and an exhausted script just means the user types now.
   void onEmptyPoll() override {}
   void onKeysExhausted() override {}
+  // Only stores the frequency for the audio thread and (un)parks it; never blocks.
   void tone(int frequencyHz) override;
 
  private:
