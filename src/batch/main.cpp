@@ -1,0 +1,90 @@
+// The program zirpenchor-batch: runs the real-time scheduler without a window and writes
+// the scheduled chirps as CSV, for users who want numbers and for checking the model.
+#include <CLI/CLI.hpp>
+#include <cstdint>
+#include <iostream>
+#include <map>
+#include <string>
+
+#include "batch/batch_run.hpp"
+#include "platform/machine.hpp"
+
+namespace {
+
+constexpr int kUsageExitCode = 2;
+
+std::string footer() {
+  return "Output (standard output): CSV with the header time_ms,individual; one row for every\n"
+         "onset queued by the run, in the order queued: first the individuals that chirp at\n"
+         "the start, then every scheduled chirp, until --chirps scheduled chirps are written.\n"
+         "time_ms counts from the run's start, individual is its number (from 1). The same\n"
+         "seed and settings give the same rows on every run, and the same chirps as the\n"
+         "real-time view (commands A, L, F) schedules with that seed, shifted by its start.\n"
+         "\n"
+         "Settings for --set NAME=VALUE, each within the range its dialog allows (the plane\n"
+         "modes round individualCount down to a square, as their dialog does):\n" +
+         zirp::batchSettingsHelp() +
+         "\n"
+         "Exit codes: 0 done, 2 bad command line or setting (nothing is run), 1 out of memory.\n"
+         "Example: zirpenchor-batch --mode line --seed 7 --chirps 50 --set individualCount=10\n";
+}
+
+int run(int argc, char** argv) {
+  CLI::App app{"Runs the Zirpenchor real-time chorus without a window and writes its chirps.",
+               "zirpenchor-batch"};
+  const std::map<std::string, zirp::RealtimeMode> modes{{"all", zirp::AllTogether},
+                                                        {"line", zirp::Line},
+                                                        {"plane4", zirp::PlaneFour},
+                                                        {"plane8", zirp::PlaneEight}};
+  std::string mode;
+  zirp::BatchOptions options;
+  app.add_option("--mode", mode,
+                 "Coupling: all (everyone hears everyone), line (two neighbours), plane4 or "
+                 "plane8 (square grid, four or eight neighbours)")
+      ->required()
+      ->check(CLI::IsMember({"all", "line", "plane4", "plane8"}));
+  app.add_option("--seed", options.seed, "Seed of the random generator")->required();
+  app.add_option("--chirps", options.chirps, "Scheduled chirps to write (default 1000)")
+      ->check(CLI::NonNegativeNumber);
+  app.add_option("--set", options.settings, "A setting as NAME=VALUE (repeatable, see below)")
+      ->type_name("NAME=VALUE")
+      ->allow_extra_args(false);
+  app.footer(footer());
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << app.help();
+    return 0;
+  } catch (const CLI::ParseError& error) {
+    std::cerr << "zirpenchor-batch: " << error.what() << " (see --help)\n";
+    return kUsageExitCode;
+  }
+  options.mode = modes.at(mode);
+
+  int exitCode = 0;
+  try {
+    std::string error;
+    if (!zirp::runBatch(options, std::cout, error)) {
+      std::cerr << "zirpenchor-batch: " << error << "\n";
+      exitCode = kUsageExitCode;
+    }
+  } catch (const zirp::ProgramExit& exit) {
+    std::cout.flush();
+    if (!exit.message.empty()) std::cerr << exit.message << "\n";
+    exitCode = exit.code;
+  }
+  return exitCode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& error) {
+    std::cerr << "zirpenchor-batch: internal error: " << error.what() << "\n";
+    return 1;
+  }
+}
