@@ -29,6 +29,17 @@ std::string footer() {
          "Example: zirpenchor-batch --mode line --seed 7 --chirps 50 --set individualCount=10\n";
 }
 
+// The conversion to unsigned would wrap a negative seed silently; CLI11's own range
+// check prints its bounds as reals.
+CLI::Validator notNegative(const std::string& what) {
+  return CLI::Validator(
+      [what](std::string& text) {
+        return text.find('-') == std::string::npos ? std::string()
+                                                   : what + " is a whole number from 0 up";
+      },
+      "");
+}
+
 int run(int argc, char** argv) {
   CLI::App app{"Runs the Zirpenchor real-time chorus without a window and writes its chirps.",
                "zirpenchor-batch"};
@@ -43,9 +54,11 @@ int run(int argc, char** argv) {
                  "plane8 (square grid, four or eight neighbours)")
       ->required()
       ->check(CLI::IsMember({"all", "line", "plane4", "plane8"}));
-  app.add_option("--seed", options.seed, "Seed of the random generator")->required();
+  app.add_option("--seed", options.seed, "Seed of the random generator (0 to 2^64 - 1)")
+      ->required()
+      ->check(notNegative("a seed"));
   app.add_option("--chirps", options.chirps, "Scheduled chirps to write (default 1000)")
-      ->check(CLI::NonNegativeNumber);
+      ->check(notNegative("a count of chirps"));
   app.add_option("--set", options.settings, "A setting as NAME=VALUE (repeatable, see below)")
       ->type_name("NAME=VALUE")
       ->allow_extra_args(false);

@@ -1,0 +1,227 @@
+// zirpenchor-batch as a user runs it: reproducible CSV, refused settings, the plane's
+// square population, and the same chirps as the real-time view shows.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "png_reader.hpp"
+#include "run_program.hpp"
+
+namespace zirp::e2e {
+namespace {
+
+// Runs the batch runner with its output in files beside `dir`.
+RunResult runBatch(const std::vector<std::string>& args, const std::string& dir) {
+  const std::string outPath = dir + "/batch_stdout.txt", errPath = dir + "/batch_stderr.txt";
+  std::vector<std::string> strings{ZIRP_BATCH_BINARY};
+  strings.insert(strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& s : strings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  RunResult result;
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.out = readFile(outPath);
+  result.err = readFile(errPath);
+  return result;
+}
+
+struct Row {
+  int timeMs, individual;
+};
+
+std::vector<Row> parseCsv(const std::string& csv) {
+  std::istringstream in(csv);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "time_ms,individual");
+  std::vector<Row> rows;
+  while (std::getline(in, line)) {
+    Row row{};
+    char comma = 0;
+    std::istringstream fields(line);
+    fields >> row.timeMs >> comma >> row.individual;
+    EXPECT_TRUE(fields && comma == ',') << line;
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+TEST(Batch, SameSeedGivesTheSameRowsAndAnotherSeedOthers) {
+  const std::string dir = scratchDir("batch_seed");
+  const std::vector<std::string> args{"--mode", "all", "--seed", "11", "--chirps", "500"};
+  const RunResult first = runBatch(args, dir);
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  const RunResult second = runBatch(args, dir);
+  EXPECT_EQ(second.out, first.out);
+  EXPECT_EQ(first.err, "");
+  const std::vector<Row> rows = parseCsv(first.out);
+  EXPECT_GE(rows.size(), 500u);
+  EXPECT_LE(rows.size(), 516u);  // at most every individual chirps at the start
+
+  const RunResult other = runBatch({"--mode", "all", "--seed", "12", "--chirps", "500"}, dir);
+  ASSERT_EQ(other.exitCode, 0) << other.err;
+  EXPECT_NE(other.out, first.out);
+}
+
+TEST(Batch, SynchronousPlaneStartsWithItsSquarePopulation) {
+  const std::string dir = scratchDir("batch_plane");
+  const RunResult result = runBatch({"--mode", "plane8", "--seed", "1", "--chirps", "40", "--set",
+                                     "individualCount=20", "--set", "synchronousStart=true"},
+                                    dir);
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const std::vector<Row> rows = parseCsv(result.out);
+  ASSERT_EQ(rows.size(), 16u + 40u);
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_EQ(rows[i].timeMs, 0);
+    EXPECT_EQ(rows[i].individual, i + 1);
+  }
+  for (const Row& row : rows) EXPECT_LE(row.individual, 16);
+}
+
+TEST(Batch, SettingsAtTheEdgesOfTheirRangesAreAccepted) {
+  const std::string dir = scratchDir("batch_edges");
+  const RunResult result = runBatch({"--mode",   "line",
+                                     "--seed",   "2",
+                                     "--chirps", "10",
+                                     "--set",    "individualCount=200",
+                                     "--set",    "meanPeriod=5000",
+                                     "--set",    "periodSpread=0",
+                                     "--set",    "phaseSpread=0.5",
+                                     "--set",    "jumpPhase=1",
+                                     "--set",    "belowJump1=-100",
+                                     "--set",    "aboveJump4=100",
+                                     "--set",    "chirpDuration=1000",
+                                     "--set",    "gaussianPeriods=0",
+                                     "--set",    "fourNeighbours=false"},
+                                    dir);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_GE(parseCsv(result.out).size(), 10u);
+}
+
+struct RefusedCase {
+  const char* setting;
+  const char* name;
+  const char* allowed;  // part of the message
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+  *os << c.setting;
+}
+
+class BatchRefuses : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(BatchRefuses, BadSettingWithTwoAndOneLineAndRunsNothing) {
+  const RefusedCase& c = GetParam();
+  const std::string dir = scratchDir("batch_refused");
+  const RunResult result = runBatch({"--mode", "all", "--seed", "1", "--set", c.setting}, dir);
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  EXPECT_NE(result.err.find(c.name), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find(c.allowed), std::string::npos) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachKindOfError, BatchRefuses,
+    ::testing::Values(RefusedCase{"meanPeriod=7000", "meanPeriod", "1000 to 5000"},
+                      RefusedCase{"individualCount=0", "individualCount", "1 to 200"},
+                      RefusedCase{"individualCount=201", "individualCount", "1 to 200"},
+                      RefusedCase{"individualCount=1.5", "individualCount", "whole number"},
+                      RefusedCase{"phaseSpread=0,5", "phaseSpread", "0.0 to 0.5"},
+                      RefusedCase{"shiftSpread=0.51", "shiftSpread", "0.0 to 0.5"},
+                      RefusedCase{"jumpPhase=", "jumpPhase", "0.0 to 1.0"},
+                      RefusedCase{"belowJump1=-100.5", "belowJump1", "-100.0 to 100.0"},
+                      RefusedCase{"chirpDuration", "chirpDuration", "1 to 1000"},
+                      RefusedCase{"synchronousStart=yes", "synchronousStart", "true or false"},
+                      RefusedCase{"tempo=3", "tempo", "individualCount"}));
+
+TEST(Batch, CommandLineErrorsEndWithTwo) {
+  const std::string dir = scratchDir("batch_usage");
+  const std::vector<std::vector<std::string>> cases{
+      {"--seed", "1"},
+      {"--mode", "all"},
+      {"--mode", "ring", "--seed", "1"},
+      {"--mode", "all", "--seed", "-1"},
+      {"--mode", "all", "--seed", "1", "--chirps", "-5"}};
+  for (const auto& args : cases) {
+    const RunResult result = runBatch(args, dir);
+    EXPECT_EQ(result.exitCode, 2) << args[1];
+    EXPECT_EQ(result.out, "");
+    EXPECT_FALSE(result.err.empty());
+  }
+  const RunResult help = runBatch({"--help"}, dir);
+  EXPECT_EQ(help.exitCode, 0);
+  for (const char* word :
+       {"--mode", "--seed", "--chirps", "--set", "time_ms,individual", "aboveJump4", "Example"}) {
+    EXPECT_NE(help.out.find(word), std::string::npos) << word;
+  }
+}
+
+// The view with the same seed shows the batch's chirps: at the picture's time exactly the
+// individuals the CSV has sounding are yellow. Events are shown in queue order, so an
+// onset shows at the latest time of the onsets up to it, and likewise the ends.
+TEST(Batch, ViewShowsTheChirpsTheBatchSchedules) {
+  const std::string dir = scratchDir("batch_view");
+  const std::string run = dir + "/run";
+  const RunResult view =
+      runProgram({"--headless", "--seed", "21", "--keys",
+                  "L<Enter><wait 2000><shot 2000.png><wait 2000><shot 4000.png><wait 2000>"
+                  "<shot 6000.png><wait 2000><shot 8000.png><Esc>X"},
+                 RunOptions{run, false, {}, {}});
+  ASSERT_EQ(view.exitCode, 0) << view.err;
+  const RunResult batch = runBatch({"--mode", "line", "--seed", "21", "--chirps", "200"}, dir);
+  ASSERT_EQ(batch.exitCode, 0) << batch.err;
+  const std::vector<Row> rows = parseCsv(batch.out);
+
+  const int chirpMs = 250;
+  std::map<int, std::vector<std::pair<int, int>>> byIndividual;  // (shown at, +1 onset/-1 end)
+  int onsetShown = -1000000, endShown = -1000000;
+  for (const Row& row : rows) {
+    onsetShown = std::max(onsetShown, row.timeMs);
+    endShown = std::max(endShown, row.timeMs + chirpMs);
+    byIndividual[row.individual].push_back({onsetShown, +1});
+    byIndividual[row.individual].push_back({endShown, -1});
+  }
+  auto sounding = [&](int individual, int atMs) {
+    int level = 0;
+    for (const auto& [at, step] : byIndividual[individual]) level += at <= atMs ? step : 0;
+    return level > 0;
+  };
+
+  int checked = 0, yellow = 0;
+  for (int atMs : {2000, 4000, 6000, 8000}) {
+    const auto picture = testing::readPng(run + "/" + std::to_string(atMs) + ".png");
+    ASSERT_TRUE(picture.ok);
+    for (int i = 1; i <= 16; ++i) {
+      // Only where the state is the same for some time around the picture.
+      const bool state = sounding(i, atMs);
+      if (sounding(i, atMs - 50) != state || sounding(i, atMs + 50) != state) continue;
+      const int centre = picture.indices[225 * 640 + 10 + 35 * i];
+      EXPECT_EQ(centre, state ? 14 : 8) << "individual " << i << " at " << atMs;
+      ++checked;
+      yellow += state;
+    }
+  }
+  EXPECT_GE(checked, 4 * 12);
+  EXPECT_GE(yellow, 2);
+}
+
+}  // namespace
+}  // namespace zirp::e2e
