@@ -1,0 +1,110 @@
+// Cost of scheduling one chirp in the all-together mode with 200 individuals when it is
+// heard: 199 phase responses of 24 random draws each. Those draws are the floor, so the
+// benchmark also reports "vs_draws": its time over the time of drawing (and summing)
+// 199 x 24 uniform reals alone, measured in alternating rounds of the same run. Build in
+// Release and run:
+//   build/release/zirp_bench --benchmark_filter=Schedule
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <iterator>
+
+#include "model/settings.hpp"
+#include "platform/headless/headless_frontend.hpp"
+#include "platform/machine.hpp"
+#include "platform/random.hpp"
+#include "realtime/scheduler.hpp"
+
+namespace zirp {
+namespace {
+
+constexpr int kIndividuals = 200;
+constexpr int kDrawsPerChirp = (kIndividuals - 1) * 24;
+
+using Clock = std::chrono::steady_clock;
+
+double secondsOf(auto&& work) {
+  const auto start = Clock::now();
+  work();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Individual 1 is due first, at 2000; the others began their cycles around 1000, so no
+// chirp may still sound and each perceives it near the middle of its cycle, where the
+// noise cannot push the phase out of (0, 1): all 199 respond with 24 draws. Each call
+// starts from this state again, since after one heard chirp the next is masked.
+bool sameState(const RandomState& a, const RandomState& b) {
+  return std::equal(std::begin(a.s), std::end(a.s), std::begin(b.s));
+}
+
+RealtimeRun heardRun() {
+  simSettings() = SimSettings{};
+  simSettings().individualCount = kIndividuals;
+  RealtimeRun run;
+  run.mode = AllTogether;
+  run.count = kIndividuals;
+  run.population[1].period = 2000;
+  run.population[1].cycleStart = 0;
+  for (int i = 2; i <= kIndividuals; ++i) {
+    run.population[i].period = 2000 + i;
+    run.population[i].cycleStart = 1000 - i;
+  }
+  return run;
+}
+
+void scheduleHeardChirp(RealtimeRun& run, const Population& start) {
+  run.population = start;
+  scheduleOneChirp(run);
+  removeHead(run.onsetQueue);
+}
+
+void BM_ScheduleOneChirpAllTogether200(benchmark::State& state) {
+  HeadlessFrontend frontend;
+  resetMachine(&frontend);
+  seedRandom(1);
+  RealtimeRun run = heardRun();
+  const Population start = run.population;
+  for (auto _ : state) {
+    scheduleHeardChirp(run, start);
+    benchmark::DoNotOptimize(run.population[2].cycleStart);
+  }
+
+  constexpr int kRounds = 15;
+  constexpr int kCallsPerRound = 200;
+  double scheduleBest = 1e30, drawsBest = 1e30;
+  for (int round = 0; round < kRounds; ++round) {
+    scheduleBest = std::min(scheduleBest, secondsOf([&] {
+                              for (int i = 0; i < kCallsPerRound; ++i) {
+                                scheduleHeardChirp(run, start);
+                              }
+                            }));
+    drawsBest = std::min(drawsBest, secondsOf([&] {
+                           for (int i = 0; i < kCallsPerRound; ++i) {
+                             double sum = 0.0;
+                             for (int k = 0; k < kDrawsPerChirp; ++k) sum = sum + uniformReal();
+                             benchmark::DoNotOptimize(sum);
+                           }
+                         }));
+  }
+  state.counters["vs_draws"] = scheduleBest / drawsBest;
+  // Whether the chirp was really heard: the sequence moves on by 24 numbers per hearer.
+  run.population = start;
+  const RandomState before = randomState();
+  scheduleOneChirp(run);
+  const RandomState after = randomState();
+  randomState() = before;
+  std::int64_t draws = 0;
+  while (draws <= 2 * kDrawsPerChirp && !sameState(randomState(), after)) {
+    nextRandom();
+    ++draws;
+  }
+  state.counters["draws_per_chirp"] = static_cast<double>(draws);
+  freeQueue(run.onsetQueue);
+  resetMachine(nullptr);
+  simSettings() = SimSettings{};
+}
+BENCHMARK(BM_ScheduleOneChirpAllTogether200)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace zirp
