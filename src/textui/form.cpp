@@ -290,7 +290,10 @@ std::string formatReal(double value, int width, int decimals) {
   }
   const std::size_t wholeLength = digits.size() - decimals;
   std::string text = digits.substr(0, wholeLength);
-  if (decimals > 0) text += "." + digits.substr(wholeLength);
+  if (decimals > 0) {
+    text += '.';
+    text.append(digits, wholeLength, std::string::npos);
+  }
   // A value that rounds to zero shows without a sign.
   const bool allZero = digits.find_first_not_of('0') == std::string::npos;
   if (value < 0 && !allZero) text.insert(0, 1, '-');

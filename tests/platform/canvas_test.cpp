@@ -463,14 +463,14 @@ TEST_F(CanvasTest, ElapsedTimeFitsItsBox) {
 }
 
 TEST_F(CanvasTest, DifferentCharactersDrawDifferentInk) {
-  std::set<std::vector<std::uint8_t>> shapes;
+  std::set<std::string> shapes;
   for (char ch : std::string("0123456789:.")) {
     resetCanvas();
     setTextSize(4);
     drawTextAt(10, 10, std::string(1, ch));
-    std::vector<std::uint8_t> cell;
+    std::string cell;
     for (int y = 5; y < 25; ++y) {
-      for (int x = 5; x < 25; ++x) cell.push_back(static_cast<std::uint8_t>(screenPixel(x, y)));
+      for (int x = 5; x < 25; ++x) cell += static_cast<char>(screenPixel(x, y));
     }
     EXPECT_TRUE(shapes.insert(cell).second) << "glyph of '" << ch << "' repeats another";
   }

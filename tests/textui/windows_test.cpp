@@ -50,8 +50,8 @@ TEST_F(WindowsTest, FrameOfA23ColumnWindowRunsFromColumn2To22) {
 TEST_F(WindowsTest, FrameOfHeight2HasNoSides) {
   ASSERT_TRUE(setWindow(10, 10, 20, 11));
   drawFrame(15);
-  EXPECT_EQ(rowText(10, 11, 19), "\xC9" + std::string(7, '\xCD') + "\xBB");
-  EXPECT_EQ(rowText(11, 11, 19), "\xC8" + std::string(7, '\xCD') + "\xBC");
+  EXPECT_EQ(rowText(10, 11, 19), std::string("\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB"));
+  EXPECT_EQ(rowText(11, 11, 19), std::string("\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC"));
   EXPECT_EQ(cellChar(11, 12), kBlank);  // no side, and nothing scrolled
 }
 
@@ -76,7 +76,9 @@ TEST_F(WindowsTest, CentreTextStartsAtHalfWidthMinusHalfLength) {
   EXPECT_EQ(cellChar(73, 6), kBlank);
   ASSERT_TRUE(setWindow(1, 1, 80, 1));
   centreText(std::string(46, 'c'), 1);
-  EXPECT_EQ(rowText(1, 17, 64), " " + std::string(46, 'c') + " ");
+  std::string expected(48, 'c');
+  expected.front() = expected.back() = ' ';
+  EXPECT_EQ(rowText(1, 17, 64), expected);
 }
 
 TEST_F(WindowsTest, TitleWindowShadowFallsOnColumn76AndRow24) {
