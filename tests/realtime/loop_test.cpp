@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "model/draws.hpp"
 #include "platform/canvas.hpp"
+#include "platform/heap.hpp"
+#include "platform/machine.hpp"
 #include "platform/random.hpp"
 #include "realtime/realtime.hpp"
 #include "realtime/realtime_display.hpp"
@@ -101,6 +104,19 @@ TEST_F(LoopTest, LoopIdlesWhileNothingFallsDue) {
   EXPECT_GE(clockMillis() - simSettings().runStartMillis, 10000);
   // About 300 passes fill the queue, then one wake for each onset, end and second.
   EXPECT_LT(clock.emptyPolls, 1000);
+}
+
+TEST_F(LoopTest, RunOutOfMemoryEndsTheProgramWithAFailureAfterFreeingItsEvents) {
+  typeKeys("<wait 10000><Esc>");
+  setAllocationBudget(40);  // the first refill needs 17, then one onset and end per chirp
+  try {
+    runRealtime(Line);
+    FAIL() << "the run went on without memory";
+  } catch (const ProgramExit& exit) {
+    EXPECT_NE(exit.code, 0);
+    EXPECT_NE(exit.message.find("memory"), std::string::npos) << exit.message;
+  }
+  setAllocationBudget(-1);
 }
 
 TEST_F(LoopTest, NextWakeIsTheEarliestHeadOrTheNextSecondOnceTheQueueIsFull) {
