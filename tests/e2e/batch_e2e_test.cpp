@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <sstream>
 #include <string>
@@ -129,7 +130,10 @@ class BatchRefuses : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(BatchRefuses, BadSettingWithTwoAndOneLineAndRunsNothing) {
   const RefusedCase& c = GetParam();
-  const std::string dir = scratchDir("batch_refused");
+  std::string folder = std::string("batch_refused_") + c.setting;  // one per case: ctest -j
+  std::replace_if(
+      folder.begin(), folder.end(), [](unsigned char ch) { return !std::isalnum(ch); }, '_');
+  const std::string dir = scratchDir(folder);
   const RunResult result = runBatch({"--mode", "all", "--seed", "1", "--set", c.setting}, dir);
   EXPECT_EQ(result.exitCode, 2);
   EXPECT_EQ(result.out, "");
