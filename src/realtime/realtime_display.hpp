@@ -17,7 +17,8 @@ std::int32_t& lastShownSecond();
 void forgetShownSecond();
 
 void drawRealtimeScreen(const ScreenRect& area, const Population& population);
-// 500 noisy perceptions of a test individual, one yellow pixel each, in the current colour's box.
+// 500 noisy perceptions of a test individual, one yellow pixel each, in a box outlined in
+// the current colour.
 void drawPrcScatter(const ScreenRect& box);
 void drawPeriodHistogram(const ScreenRect& box, const Population& population);
 // x, y relative to the area's top-left corner.
