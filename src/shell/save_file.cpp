@@ -21,26 +21,28 @@ static_assert(kScreenRecords * kRecordBytes == kTextMemoryBytes);
   runtimeIoError(code, name);
 }
 
-}  // namespace
-
-void saveTextScreen(const std::string& name) {
+// Both directions are the same three steps; the first that fails ends the program.
+template <class Open, class Move>
+void transferScreen(const std::string& name, Open open, Move move) {
   const std::string fileName = name.substr(0, kNameLength);
   RecordFile file;
-  if (const int code = createRecordFile(file, fileName)) fail(file, code, fileName);
-  if (const int code = writeRecords(file, textConsole().memory.data(), kScreenRecords)) {
-    fail(file, code, fileName);
-  }
+  if (const int code = open(file, fileName)) fail(file, code, fileName);
+  if (const int code = move(file)) fail(file, code, fileName);
   if (const int code = closeRecordFile(file)) runtimeIoError(code, fileName);
 }
 
+}  // namespace
+
+void saveTextScreen(const std::string& name) {
+  transferScreen(name, createRecordFile, [](RecordFile& file) {
+    return writeRecords(file, textConsole().memory.data(), kScreenRecords);
+  });
+}
+
 void restoreTextScreen(const std::string& name) {
-  const std::string fileName = name.substr(0, kNameLength);
-  RecordFile file;
-  if (const int code = openRecordFile(file, fileName)) fail(file, code, fileName);
-  if (const int code = readRecords(file, textConsole().memory.data(), kScreenRecords)) {
-    fail(file, code, fileName);
-  }
-  if (const int code = closeRecordFile(file)) runtimeIoError(code, fileName);
+  transferScreen(name, openRecordFile, [](RecordFile& file) {
+    return readRecords(file, textConsole().memory.data(), kScreenRecords);
+  });
 }
 
 }  // namespace zirp

@@ -47,6 +47,16 @@ int countChoices(const FormField& field) {
   return count;
 }
 
+// The scan code after a zero byte: Up and Down leave the field, every other extended
+// key is refused with a beep (-1: editing goes on). Shared by both kinds of editing.
+int readExtendedKey() {
+  const std::uint8_t s = readKey();
+  if (s == scan::Up) return LineUp;
+  if (s == scan::Down) return LineDown;
+  beep();
+  return -1;
+}
+
 // Returns the exit code of the choice editing; the field's texts are updated.
 int editChoice(FormField& field, int row) {
   const int count = std::max(1, countChoices(field));
@@ -61,14 +71,7 @@ int editChoice(FormField& field, int row) {
               kEditColour, kEditBackground);
     const std::uint8_t c = readKey();
     if (c == 0) {
-      const std::uint8_t s = readKey();
-      if (s == scan::Up) {
-        exitCode = LineUp;
-      } else if (s == scan::Down) {
-        exitCode = LineDown;
-      } else {
-        beep();
-      }
+      exitCode = readExtendedKey();
     } else if (c == key::Enter) {
       exitCode = LineEnter;
     } else if (c == key::Esc) {
@@ -125,14 +128,7 @@ int editLine(int x, int y, const std::string& label, int labelColour, int labelB
   while (exitCode < 0) {
     const std::uint8_t c = readKey();
     if (c == 0) {
-      const std::uint8_t s = readKey();
-      if (s == scan::Up) {
-        exitCode = LineUp;
-      } else if (s == scan::Down) {
-        exitCode = LineDown;
-      } else {
-        beep();
-      }
+      exitCode = readExtendedKey();
     } else if (c == key::Backspace) {
       if (!buffer.empty()) buffer.pop_back();
     } else if (c == key::Enter) {

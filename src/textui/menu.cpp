@@ -4,6 +4,7 @@
 #include "textui/menu.hpp"
 
 #include <cassert>
+#include <string_view>
 
 #include "platform/keyboard.hpp"
 #include "platform/text_console.hpp"
@@ -12,6 +13,8 @@
 namespace zirp {
 
 namespace {
+
+constexpr std::size_t kHelpLineChars = 67;  // 69 columns: a blank, the text, one spare
 
 constexpr std::uint8_t kEscCommand = '1', kUpCommand = '2', kEnterCommand = '3', kDownCommand = '4';
 
@@ -140,7 +143,9 @@ void showHelpLine(const std::string& text) {
   setTextBackground(3);
   clearWindow();
   writeChar(' ');
-  writeText(text);
+  // The 68th character would land in the line's last cell and scroll the one-row
+  // window away, so a longer text shows its first 67 characters instead.
+  writeText(std::string_view(text).substr(0, kHelpLineChars));
 }
 
 void moveSelection(BarMenu& menu, int step) {

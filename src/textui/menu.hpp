@@ -81,6 +81,7 @@ void redrawMenu(BarMenu& menu);
 void computeMenuWindow(BarMenu& menu);
 void drawMenuFrame(const BarMenu& menu);
 void drawMenuItems(const BarMenu& menu, bool active);
+// Row 25, columns 12..80: a blank and at most the first 67 characters of `text`.
 void showHelpLine(const std::string& text);
 void moveSelection(BarMenu& menu, int step);
 

@@ -4,15 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
-#include "machine_fixture.hpp"
 #include "model/settings.hpp"
 #include "platform/render.hpp"
 #include "platform/text_console.hpp"
+#include "shell/scratch_dir.hpp"
 #include "shell/shell.hpp"
 #include "shell/title_screens.hpp"
 #include "textui/menu.hpp"
@@ -25,23 +24,16 @@ namespace fs = std::filesystem;
 
 // Each case runs in its own empty current directory, because the loop writes its save
 // file there.
-class ShellTest : public MachineTest {
+class ShellTest : public ScratchDirTest {
  protected:
+  ShellTest() : ScratchDirTest("main_menu") {}
   void SetUp() override {
-    MachineTest::SetUp();
+    ScratchDirTest::SetUp();
     simSettings() = SimSettings{};
-    const char* base = std::getenv("ZIRP_TEST_TMP");
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(base ? base : fs::temp_directory_path().string()) / "main_menu" / info->name();
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
   }
   void TearDown() override {
-    fs::current_path(previous_);
     simSettings() = SimSettings{};
-    MachineTest::TearDown();
+    ScratchDirTest::TearDown();
   }
 
   // Runs the shell on the typed keys; returns the exit code when the keys ran out, or -1
@@ -65,8 +57,6 @@ class ShellTest : public MachineTest {
                 console.memory.begin());
     return console;
   }
-
-  fs::path dir_, previous_;
 };
 
 // The start screen: desktop red; row 1 light grey with the 46-character caption in columns
@@ -146,10 +136,11 @@ TEST_F(ShellTest, MainMenuKeys) {
       {"3", 'A'},                   // the digits are the menu's command characters
       {"44<Enter>", 'F'},
       {"2<Enter>", 'X'},
-      {"<End>", 'O'},  // scan code 79 is the letter O
-      {"<Del>", 'S'},  // 83 is S
-      {"<F10>", 'D'},  // 68 is D
-      {"<F1><Home>q?<Tab>x", 'X'},
+      {"<End>", 'O'},                                            // scan code 79 is the letter O
+      {"<Del>", 'S'},                                            // 83 is S
+      {"<F10>", 'D'},                                            // 68 is D
+      {"<F7>", 'A'},                                             // 65 is A
+      {"<F1><Home><PgDn><Ins><Left><Right><F11>q?<Tab>x", 'X'},  // no letter of an item
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);

@@ -4,37 +4,22 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <ostream>
 
-#include "machine_fixture.hpp"
 #include "platform/text_console.hpp"
+#include "shell/scratch_dir.hpp"
 
 namespace zirp {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Each case works in its own empty current directory, since the file name is relative.
-class SaveFileTest : public MachineTest {
+class SaveFileTest : public ScratchDirTest {
  protected:
-  void SetUp() override {
-    MachineTest::SetUp();
-    const char* base = std::getenv("ZIRP_TEST_TMP");
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(base ? base : fs::temp_directory_path().string()) / "save_file" / info->name();
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    MachineTest::TearDown();
-  }
+  SaveFileTest() : ScratchDirTest("save_file") {}
 
   static std::string fileBytes(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
@@ -58,8 +43,6 @@ class SaveFileTest : public MachineTest {
     ADD_FAILURE() << "the program did not end";
     return {};
   }
-
-  fs::path dir_, previous_;
 };
 
 TEST_F(SaveFileTest, RoundTripKeepsEveryByte) {

@@ -202,6 +202,28 @@ TEST_F(FormTest, BehaviourTable) {
   }
 }
 
+// A field left with Up or Down goes back to white on blue; the new current field shows
+// its value in blue on light grey. Field i stands on screen row 5 + i + 1, its value area
+// in screen columns 45 to 54.
+TEST_F(FormTest, LeftFieldReturnsToRestColours) {
+  struct Case {
+    const char* keys;
+    int editedRow;
+  } cases[] = {{"", 7}, {"<Down>", 8}, {"7<Down><Down>", 9}, {"<Up>", 9}, {"<Up><Up>", 8}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    resetMachine(&frontend);
+    Form form = threeFieldForm();
+    typeKeys(c.keys);
+    EXPECT_EQ(run(form), Outcome::StillOpen);
+    for (int row = 7; row <= 9; ++row) {
+      const int expected = row == c.editedRow ? 0x71 : 0x1F;
+      EXPECT_EQ(cellAttribute(54, row), expected) << "row " << row;
+      EXPECT_EQ(cellAttribute(33, row), 0x1F) << "label on row " << row;
+    }
+  }
+}
+
 TEST_F(FormTest, ChoiceNumberFollowsTheChoice) {
   Form form{};
   form[0] = choiceField("Farbe ", {"rot", "gelb", "blau"}, 2);
@@ -284,6 +306,8 @@ TEST_F(FormTest, RefusedValueReappearsAtRest) {
 struct GoldenFormCase {
   const char* golden;
   std::vector<FormField> fields;
+  int right, bottom;  // screen coordinates of the window's bottom-right cell
+  bool shadow;
 };
 
 class FormGoldenTest : public MachineTest {};
@@ -291,16 +315,22 @@ class FormGoldenTest : public MachineTest {};
 TEST_F(FormGoldenTest, FormWindows) {
   const GoldenFormCase cases[] = {
       // One field, label of 12: columns 30..60, rows 5..9, shadow on column 61 and row 10.
-      {"form_one_field", {wholeField("Anzahl      ", "16", 2, 200)}},
+      {"form_one_field", {wholeField("Anzahl      ", "16", 2, 200)}, 60, 9, true},
       // Longest label 30: columns 30..78; the shadow just fits (column 79, row 5 + n + 4).
       {"form_label_30",
        {realField("Mittlere Periode in ms        ", "2000", 100, 9000),
         wholeField("Tiere", "16", 2, 200),
-        choiceField("Start synchron                ", {"ja", "nein"}, 2)}},
+        choiceField("Start synchron                ", {"ja", "nein"}, 2)},
+       78,
+       11,
+       true},
       // Longest label 31: right edge 79, so no shadow at all.
       {"form_right_edge_79",
        {wholeField("Beschriftung mit 31 Zeichen    ", "7", 0, 9),
-        realField("Sprungphase                    ", "  0.72", 0, 1)}},
+        realField("Sprungphase                    ", "  0.72", 0, 1)},
+       79,
+       10,
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.golden);
@@ -312,6 +342,29 @@ TEST_F(FormGoldenTest, FormWindows) {
     for (std::size_t i = 0; i < c.fields.size(); ++i) form[i] = c.fields[i];
     EXPECT_THROW(editForm(form, 30, 5), ProgramExit);  // no keys: the form waits on field 1
     expectScreenMatchesGolden(c.golden);
+
+    // The cells that make the layout, so that a rewritten golden cannot hide it.
+    EXPECT_EQ(cellChar(31, 5), 201);
+    EXPECT_EQ(cellChar(c.right - 1, 5), 187);
+    EXPECT_EQ(cellChar(c.right - 1, c.bottom), 188);
+    EXPECT_EQ(cellBackground(30, 5), 1);
+    EXPECT_EQ(cellBackground(c.right, c.bottom), 1);
+    EXPECT_EQ(cellChar(33, 7), static_cast<std::uint8_t>(c.fields[0].label[0]));
+    const int valueEnd = 33 + static_cast<int>(c.fields[0].label.size()) + 9;
+    EXPECT_EQ(cellAttribute(valueEnd, 7), 0x71);  // field 1 in edit colours
+    EXPECT_EQ(cellAttribute(valueEnd + 1, 7) >> 4, 1);
+    if (c.shadow) {
+      EXPECT_EQ(cellChar(c.right + 1, 5), 220);
+      EXPECT_EQ(cellChar(c.right + 1, c.bottom), 219);
+      EXPECT_EQ(cellChar(32, c.bottom + 1), 223);
+      EXPECT_EQ(cellChar(c.right + 1, c.bottom + 1), 223);
+      EXPECT_EQ(cellBackground(c.right + 2, 5), kDesktopColour);
+    } else {
+      for (int row = 5; row <= c.bottom + 1; ++row) {
+        EXPECT_EQ(cellAttribute(c.right + 1, row) >> 4, kDesktopColour) << row;
+      }
+      EXPECT_EQ(cellChar(32, c.bottom + 1), ' ');
+    }
   }
 }
 

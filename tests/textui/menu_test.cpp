@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "machine_fixture.hpp"
 #include "platform/text_console.hpp"
@@ -120,6 +121,52 @@ TEST_F(MenuTest, OpenComputesWindowAndHotKeys) {
   EXPECT_EQ(cellAttribute(15, 9), 0x70);
   EXPECT_EQ(cellChar(13, 25), 'e');  // help line " erste Hilfe" from column 12
   EXPECT_EQ(cellAttribute(13, 25), 0x30);
+}
+
+// Item 1 always counts; the named entries after it count up to the capacity of 20.
+class OpenMenuTest : public MachineTest {};
+
+TEST_F(OpenMenuTest, CountsItemOneAndEveryNamedEntry) {
+  struct Case {
+    const char* what;
+    std::vector<int> named;  // entries 2..20 that get a name
+    int itemCount;
+  } cases[] = {
+      {"item 1 alone", {}, 1},
+      {"contiguous", {2, 3}, 3},
+      {"all twenty", {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, 20},
+  };
+  for (const auto& c : cases) {
+    BarMenu menu;
+    initMenu(menu);
+    menu.entries[1] = {" Eins ", 2, ""};
+    for (const int i : c.named) menu.entries[i] = {" Name ", 2, ""};
+    menu.left = 1;
+    menu.top = 1;
+    openMenu(menu);
+    EXPECT_EQ(menu.itemCount, c.itemCount) << c.what;
+    EXPECT_EQ(menu.hotKeys.size(), static_cast<std::size_t>(c.itemCount)) << c.what;
+  }
+}
+
+// Row 25 from column 12 holds a blank and 67 characters; a longer help text is cut
+// there instead of writing the line's last cell, which would scroll it away.
+TEST_F(MenuTest, HelpLineShowsAtMost67Characters) {
+  struct Case {
+    std::size_t length, shown;
+  } cases[] = {{1, 1}, {67, 67}, {68, 67}, {70, 67}};
+  for (const auto& c : cases) {
+    std::string text;
+    for (std::size_t i = 0; i < c.length; ++i) text.push_back(static_cast<char>('a' + i % 26));
+    showHelpLine(text);
+    EXPECT_EQ(cellChar(11, 25), ' ') << c.length;  // outside the help line
+    EXPECT_EQ(cellChar(12, 25), ' ') << c.length;
+    for (std::size_t i = 0; i < 68; ++i) {
+      const int column = 13 + static_cast<int>(i);
+      EXPECT_EQ(cellChar(column, 25), i < c.shown ? text[i] : ' ') << c.length << " @" << column;
+      EXPECT_EQ(cellAttribute(column, 25), 0x30) << c.length << " @" << column;
+    }
+  }
 }
 
 struct SelectCase {
