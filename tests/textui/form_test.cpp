@@ -202,6 +202,55 @@ TEST_F(FormTest, BehaviourTable) {
   }
 }
 
+// The line editor alone, in a window at screen column 30, row 5: label "Zahl " from
+// window column 4 on row 3, value area of `width` columns from window column 9.
+TEST_F(FormTest, LineEditor) {
+  struct Case {
+    const char* keys;
+    int width;
+    int code;
+    const char* value;  // afterwards
+    const char* shown;  // what the value area shows at the end
+    int beeps;
+  } cases[] = {
+      {"<Esc>", 6, LineEsc, "42", "    42", 0},
+      {"<Enter>", 6, LineEnter, "42", "    42", 0},
+      {"<Up>", 6, LineUp, "42", "    42", 0},
+      {"<Down>", 6, LineDown, "42", "    42", 0},
+      {"7<Enter>", 6, LineEnter, "7", "     7", 0},  // the first key replaces the old text
+      {"7<Esc>", 6, LineEsc, "7", "     7", 0},
+      {"123<Bksp><Enter>", 6, LineEnter, "12", "   123", 0},  // not redrawn
+      {"1<Bksp><Enter>", 6, LineEnter, "42", "     1", 0},    // empty again: old value
+      {"<Bksp>5<Enter>", 6, LineEnter, "5", "     5", 0},
+      {"<Space>5<Enter>", 6, LineEnter, " 5", "     5", 0},
+      {"1234<Enter>", 3, LineEnter, "123", "123", 1},  // the fourth character beeps
+      {"<F1><Left><PgUp><Enter>", 6, LineEnter, "42", "    42", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    resetMachine(&frontend);
+    frontend.toneLog.clear();
+    ASSERT_TRUE(setWindow(30, 5, 70, 12));
+    std::string value = "42";
+    typeKeys(c.keys);
+    EXPECT_EQ(editLine(4, 3, "Zahl ", 15, 1, value, c.width, 1, 15), c.code);
+    EXPECT_EQ(value, c.value);
+    EXPECT_EQ(beepCount(), c.beeps);
+    std::string shown;
+    for (int column = 38; column < 38 + c.width; ++column) {
+      shown.push_back(static_cast<char>(cellChar(column, 7)));
+      EXPECT_EQ(cellAttribute(column, 7), 0x71) << column;  // 1 on 15 shows as 1 on 7
+    }
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(cellChar(33, 7), 'Z');
+    EXPECT_EQ(cellAttribute(33, 7), 0x1F);
+    EXPECT_EQ(cellChar(38 + c.width, 7), ' ');  // nothing beyond the value area
+    // The cursor rests on the value area's last column, in window coordinates.
+    EXPECT_EQ(whereX(), 9 + c.width - 1);
+    EXPECT_EQ(whereY(), 3);
+  }
+}
+
 // A field left with Up or Down goes back to white on blue; the new current field shows
 // its value in blue on light grey. Field i stands on screen row 5 + i + 1, its value area
 // in screen columns 45 to 54.
