@@ -158,8 +158,11 @@ bool editForm(Form& fields, int left, int top) {
   assert(count > 0 && "a form needs at least one field");
   if (count == 0) return false;
 
-  openFormWindow(left, top, left + longestLabel + 18, top + count + 3, kRestBackground,
-                 kFormFrameColour, kDesktopColour);
+  const int right = left + longestLabel + 18, bottom = top + count + 3;
+  // A refused window would leave the form drawn into whatever window was current.
+  assert(left >= 1 && top >= 1 && right <= kTextColumns && bottom <= kTextRows &&
+         "a form must fit on the screen");
+  openFormWindow(left, top, right, bottom, kRestBackground, kFormFrameColour, kDesktopColour);
   for (int i = 0; i < count; ++i) {
     showField(4, i + 3, fields[i].label, kRestColour, kRestBackground, fields[i].valueText,
               kValueWidth, kRestColour, kRestBackground);

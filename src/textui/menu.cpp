@@ -160,6 +160,7 @@ void openMenu(BarMenu& menu) {
   int count = 1;
   while (count < kMenuItemCapacity && !menu.entries[count + 1].name.empty()) ++count;
   menu.itemCount = static_cast<std::uint8_t>(count);
+  assert(menu.selected >= 1 && menu.selected <= menu.itemCount && "the bar needs an item");
   computeMenuWindow(menu);
   menu.hotKeys.clear();
   for (int i = 1; i <= menu.itemCount; ++i) {
