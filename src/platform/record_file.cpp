@@ -22,6 +22,8 @@ int codeForErrno(int error, bool creating) {
     case EISDIR:
     case EROFS:
       return 5;
+    case EIO:  // its number is that of "access denied"; as a code it would mislead
+      return creating ? 101 : 100;
     default:
       return error != 0 ? error : 101;
   }
@@ -66,7 +68,9 @@ int writeRecords(RecordFile& file, const void* data, int records) {
   if (!file.handle) return 103;
   const std::size_t n =
       std::fwrite(data, kRecordBytes, static_cast<std::size_t>(records), file.handle);
-  return n == static_cast<std::size_t>(records) ? 0 : 101;
+  // The records fit in stdio's buffer: without the flush a full disk would only show at
+  // the close, under the system's number instead of as a write error.
+  return n == static_cast<std::size_t>(records) && std::fflush(file.handle) == 0 ? 0 : 101;
 }
 
 int readRecords(RecordFile& file, void* data, int records) {

@@ -49,6 +49,24 @@ bool readWholeFile(const std::string& path, std::string& content) {
   return !in.bad();
 }
 
+// A plain decimal in [low, high] only: the library's own conversion would let "-1" wrap
+// around for unsigned numbers and take "0x10" as hexadecimal.
+template <class Number>
+CLI::Validator plainDecimal(const std::string& what, Number low, Number high) {
+  const std::string message =
+      what + " must be a whole number from " + std::to_string(low) + " to " + std::to_string(high);
+  return CLI::Validator(
+      [message, low, high](std::string& text) {
+        Number value{};
+        const char* end = text.data() + text.size();
+        const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+        return text.empty() || ec != std::errc{} || ptr != end || value < low || value > high
+                   ? message
+                   : std::string();
+      },
+      "");
+}
+
 std::uint64_t clockSeed() {
   using namespace std::chrono;
   return static_cast<std::uint64_t>(
@@ -62,19 +80,8 @@ int run(int argc, char** argv) {
   CLI::App app{"Zirpenchorsimulator: a chorus of chirping insects.", "zirpenchor"};
   Options options;
   app.set_version_flag("--version", std::string("zirpenchor ") + ZIRP_VERSION);
-  // A plain decimal only: the library's own conversion would let "-1" wrap around.
-  const CLI::Validator decimalSeed(
-      [](std::string& text) {
-        std::uint64_t value = 0;
-        const char* end = text.data() + text.size();
-        const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-        return text.empty() || ec != std::errc{} || ptr != end
-                   ? "the seed must be a whole number from 0 to 18446744073709551615"
-                   : std::string();
-      },
-      "UINT64");
   app.add_option("--seed", options.seed, "Seed of the random generator (default: the clock)")
-      ->check(decimalSeed);
+      ->check(plainDecimal<std::uint64_t>("the seed", 0, UINT64_MAX));
   auto* headless = app.add_flag("--headless", options.headless,
                                 "No window: keys from the key script, pictures to files");
   app.add_option("--clock", options.clock, "Time of a headless run (default: virtual)")
@@ -84,9 +91,9 @@ int run(int argc, char** argv) {
   app.add_option("--keys-file", options.keysFile, "File holding the key script")->excludes(keys);
   app.add_option("--free-memory", options.freeMemoryBytes,
                  "Free memory in bytes that the program reports")
-      ->check(CLI::NonNegativeNumber);
+      ->check(plainDecimal<std::int64_t>("the free memory", 0, INT64_MAX));
   app.add_option("--scale", options.scale, "Window size in multiples of 640 x 480")
-      ->check(CLI::Range(1, 16))
+      ->check(plainDecimal<int>("the scale", 1, 16))
       ->excludes(headless);
   app.add_flag("--fullscreen", options.fullscreen, "Full-screen window")->excludes(headless);
 

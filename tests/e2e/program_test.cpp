@@ -129,6 +129,7 @@ TEST_P(CommandLineError, ExitsWithTwoAndUsage) {
   EXPECT_EQ(result.exitCode, 2) << result.err;
   const std::string firstLine = result.err.substr(0, result.err.find('\n'));
   EXPECT_EQ(firstLine.rfind("zirpenchor: ", 0), 0u) << result.err;
+  EXPECT_LT(firstLine.size(), 120u) << "one short line: " << firstLine;
   EXPECT_NE(result.err.find("Usage"), std::string::npos) << result.err;
   EXPECT_EQ(result.out, "");
 }
@@ -147,6 +148,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"ScaleWithHeadless", {"--headless", "--scale", "2"}},
         UsageCase{"ScaleZero", {"--scale", "0"}},
         UsageCase{"FreeMemoryNegative", {"--headless", "--free-memory", "-5"}},
+        UsageCase{"FreeMemoryHex", {"--headless", "--free-memory", "0x10"}},
+        UsageCase{"FreeMemoryTrailingText", {"--headless", "--free-memory", "12abc"}},
+        UsageCase{"FreeMemoryTooLarge", {"--headless", "--free-memory", "99999999999999999999"}},
+        UsageCase{"ScaleNotNumber", {"--scale", "two"}},
         UsageCase{"BothKeySources", {"--headless", "--keys", "X", "--keys-file", "k"}},
         UsageCase{"KeysFileMissing", {"--headless", "--keys-file", "/nonexistent/keys"}},
         UsageCase{"BadKeyScript", {"--headless", "--keys", "<Nope>X"}}),
