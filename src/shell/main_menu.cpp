@@ -1,5 +1,5 @@
 // The content table of the main menu. Names are padded to 17 characters so that the
-// bar has one width; "eXit" is one shorter, as it always was.
+// bar has one width; "eXit" is one shorter, so its bar ends a column early.
 #include "shell/main_menu.hpp"
 
 #include <array>

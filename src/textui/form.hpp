@@ -41,7 +41,8 @@ void beep();
 // Number parsing of the form: leading blanks skipped, nothing allowed after the number.
 bool parseWholeNumber(const std::string& text, long& value);
 bool parseRealNumber(const std::string& text, double& value);
-// Formats like the classic write(x:width:decimals): fixed point, padded left with blanks.
+// Fixed point with `decimals` digits after the point, halves away from zero, padded left
+// with blanks to `width` (a longer text is returned whole).
 std::string formatReal(double value, int width, int decimals);
 
 }  // namespace zirp

@@ -56,7 +56,8 @@ MenuStep menuStep(const BarMenu& menu, std::uint8_t c) {
     step.over = true;
     step.result = c;
   }
-  // The command characters apply even after a hot key matched, as they always did.
+  // The command characters are looked at even after a hot key matched, so a menu whose
+  // hot key is a digit 1 to 4 gets both effects.
   if (c == kEscCommand && menu.keys.escAllowed) {
     step.over = true;
     step.result = key::Esc;
