@@ -101,15 +101,31 @@ TEST(Program, GraphicsRunShowsCanvasAndRestoresTheScreen) {
   EXPECT_TRUE(before.indices == after.indices);
 }
 
-TEST(Program, SameSeedSameScreens) {
-  Scratch dir("seed");
-  const std::vector<std::string> args{"--headless", "--seed", "42", "--keys",
-                                      "<text a.txt><attr a.attr>X"};
-  ASSERT_EQ(runProgram(args, dir.options()).exitCode, 0);
-  const std::string first = readFile(dir.run + "/a.txt") + readFile(dir.run + "/a.attr");
-  ASSERT_EQ(runProgram(args, dir.options()).exitCode, 0);
-  EXPECT_EQ(readFile(dir.run + "/a.txt") + readFile(dir.run + "/a.attr"), first);
-  EXPECT_FALSE(first.empty());
+// Every picture and dump of a run through the three real-time views, with waits, comes
+// out byte for byte the same in a second run.
+TEST(Program, SameSeedAndScriptGiveIdenticalFiles) {
+  const std::vector<std::string> files{"s.png", "a.png",  "a.txt", "l.png",     "f.png",
+                                       "f.txt", "f.attr", "e.txt", "SCHIRM.TMP"};
+  const std::vector<std::string> args{
+      "--headless", "--seed", "42", "--keys",
+      "<shot s.png>A<Enter><wait 3000><shot a.png><text a.txt><Esc>L<Enter><wait 2500>"
+      "<shot l.png><Esc>F<Enter><wait 4000><shot f.png><text f.txt><attr f.attr><Esc>"
+      "<text e.txt>X"};
+  std::vector<std::string> runs[2];
+  for (auto& contents : runs) {
+    Scratch dir("seed");
+    const RunResult result = runProgram(args, dir.options());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    for (const std::string& file : files) contents.push_back(readFile(dir.run + "/" + file));
+    // The views were reached: their pictures are of the graphics screen.
+    for (const char* shot : {"a.png", "l.png", "f.png"}) {
+      EXPECT_EQ(testing::readPng(dir.run + "/" + shot).height, 480) << shot;
+    }
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    EXPECT_FALSE(runs[0][i].empty()) << files[i];
+    EXPECT_TRUE(runs[0][i] == runs[1][i]) << files[i] << " differs between the runs";
+  }
 }
 
 struct UsageCase {
