@@ -29,11 +29,14 @@ std::string readFile(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-RunResult runProgram(const std::vector<std::string>& args, const RunOptions& options) {
-  const fs::path outPath = fs::path(options.workDir).parent_path() / "stdout.txt";
-  const fs::path errPath = fs::path(options.workDir).parent_path() / "stderr.txt";
+RunResult runExecutable(const std::string& binary, const std::vector<std::string>& args,
+                        const RunOptions& options, const std::string& outputDir) {
+  const fs::path folder =
+      outputDir.empty() ? fs::path(options.workDir).parent_path() : fs::path(outputDir);
+  const fs::path outPath = folder / "stdout.txt";
+  const fs::path errPath = folder / "stderr.txt";
 
-  std::vector<std::string> argStrings{ZIRP_BINARY};
+  std::vector<std::string> argStrings{binary};
   argStrings.insert(argStrings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& arg : argStrings) argv.push_back(arg.data());
@@ -45,7 +48,7 @@ RunResult runProgram(const std::vector<std::string>& args, const RunOptions& opt
     const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
-    if (chdir(options.workDir.c_str()) != 0) _exit(126);
+    if (!options.workDir.empty() && chdir(options.workDir.c_str()) != 0) _exit(126);
     if (options.removeWorkDir && rmdir(options.workDir.c_str()) != 0) _exit(126);
     for (const auto& name : options.unsetEnv) unsetenv(name.c_str());
     for (const auto& [name, value] : options.setEnv) setenv(name.c_str(), value.c_str(), 1);
@@ -59,6 +62,10 @@ RunResult runProgram(const std::vector<std::string>& args, const RunOptions& opt
   result.out = readFile(outPath.string());
   result.err = readFile(errPath.string());
   return result;
+}
+
+RunResult runProgram(const std::vector<std::string>& args, const RunOptions& options) {
+  return runExecutable(ZIRP_BINARY, args, options);
 }
 
 }  // namespace zirp::e2e

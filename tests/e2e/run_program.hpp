@@ -14,7 +14,7 @@ struct RunResult {
 };
 
 struct RunOptions {
-  std::string workDir;         // current directory of the program
+  std::string workDir;         // current directory of the program; empty: the test's own
   bool removeWorkDir = false;  // delete it after entering it
   std::map<std::string, std::string> setEnv;
   std::vector<std::string> unsetEnv;
@@ -23,6 +23,11 @@ struct RunOptions {
 // A fresh, empty folder for one test under $ZIRP_TEST_TMP.
 std::string scratchDir(const std::string& name);
 
+// Runs `binary` with `args` and waits for it. Its output goes to stdout.txt and stderr.txt
+// in `outputDir`, or beside the work folder (in its parent) when that is empty.
+RunResult runExecutable(const std::string& binary, const std::vector<std::string>& args,
+                        const RunOptions& options, const std::string& outputDir = "");
+// Runs zirpenchor.
 RunResult runProgram(const std::vector<std::string>& args, const RunOptions& options);
 
 std::string readFile(const std::string& path);

@@ -6,13 +6,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "machine_fixture.hpp"
 #include "platform/cp437.hpp"
 #include "png_reader.hpp"
+#include "scratch_dir.hpp"
 
 namespace zirp {
 namespace {
@@ -20,11 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path scratchDir(const std::string& name) {
-  const char* base = std::getenv("ZIRP_TEST_TMP");
-  fs::path dir = fs::path(base ? base : fs::temp_directory_path().string()) / "render" / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
+  return testing::scratchDir("render", name);
 }
 
 void putCell(TextConsole& console, int column, int row, std::uint8_t c, std::uint8_t attribute) {
