@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Smoke test of the real window under Xvfb: the program is driven with real X key
 # events, its window is photographed and compared with the headless pictures of the same
-# states, its CPU use while waiting in the menu is measured, and it must end with 0.
+# states, its CPU use while waiting in the menu and in a real-time run is measured, and it
+# must end with 0.
 #   bash .ci/xvfb_smoke.sh path/to/zirpenchor
 # Needs the packages xvfb, xdotool, x11-apps (xwd) and imagemagick.
 # ZIRP_SMOKE_MAX_DIFF: pixels a window picture may differ from the headless one (0);
@@ -143,16 +144,21 @@ for column in 2 79; do expect_cell "$column" 1 AAAAAA "light grey title line"; d
 echo "xvfb_smoke: start screen colours: red desktop, cyan help line, grey title line"
 
 # --- CPU while the program waits in the menu -----------------------------------------------------
-ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
+# Ticks of user and system time of all the program's threads over $cpu_seconds; $1 names
+# the state, $2 the most ticks allowed.
 hz=$(getconf CLK_TCK)
-before=$(ticks)
-sleep "$cpu_seconds"
-after=$(ticks)
-used=$((after - before))
-echo "xvfb_smoke: CPU while waiting in the menu: $used ticks of 1/$hz s in ${cpu_seconds}s" \
-  "($(awk -v u="$used" -v h="$hz" -v s="$cpu_seconds" 'BEGIN { printf "%.2f", 100 * u / h / s }')% of a core)"
+measure_cpu() {
+  local before after used
+  before=$(awk '{ print $14 + $15 }' "/proc/$app_pid/stat")
+  sleep "$cpu_seconds"
+  after=$(awk '{ print $14 + $15 }' "/proc/$app_pid/stat")
+  used=$((after - before))
+  echo "xvfb_smoke: CPU $1: $used ticks of 1/$hz s in ${cpu_seconds}s" \
+    "($(awk -v u="$used" -v h="$hz" -v s="$cpu_seconds" 'BEGIN { printf "%.2f", 100 * u / h / s }')% of a core)"
+  [ "$used" -le "$2" ] || fail "the program used $used ticks $1"
+}
 # A busy wait would show as a whole core; allow the odd tick of scheduling noise.
-[ "$used" -le $((hz * cpu_seconds / 100)) ] || fail "the waiting program used $used ticks"
+measure_cpu "while waiting in the menu" $((hz * cpu_seconds / 100))
 
 # --- keys --------------------------------------------------------------------------------------------
 # Alt+Enter goes to the window only (full screen and back); had the Enter reached the
@@ -218,6 +224,22 @@ if command -v python3 >/dev/null; then
   close_window "$window"
   expect_exit_0 "closing the window"
   echo "xvfb_smoke: window closed: exit code 0"
+
+  # A real-time run presents every chirp, but waits between them: far from a core even
+  # where the window's drawing is done by the processor, as under Xvfb.
+  "$bin" --scale 1 --seed 1 --keys 'A<Enter>' >window.log 2>&1 &
+  app_pid=$!
+  find_window
+  deadline=$((SECONDS + timeout_s))
+  # The elapsed-time box of the real-time screen is blue.
+  until shoot window.png && [ "$(convert window.png -format '%[hex:p{20,400}]' info:)" = 0000AA ]; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "the real-time run never showed"
+    sleep 0.1
+  done
+  measure_cpu "in a real-time run (Alle Zusammen)" $((hz * cpu_seconds / 2))
+  close_window "$window"
+  expect_exit_0 "closing the window during a real-time run"
+  echo "xvfb_smoke: window closed during a real-time run: exit code 0"
 else
   echo "xvfb_smoke: closing the window not checked (no python3)"
 fi
