@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
 
 #include "model/draws.hpp"
 #include "model/oscillator.hpp"
@@ -86,11 +87,11 @@ void BM_ApplyPhaseResponse(benchmark::State& state) {
 }
 BENCHMARK(BM_ApplyPhaseResponse);
 
-// The largest population in the all-together area: random placement jams and the
-// fallback places the rest.
-void BM_LayoutScattered200(benchmark::State& state) {
+// The all-together area with 150 individuals (random placement alone) and with 200,
+// the most the dialog allows (random placement jams and the fallback places the rest).
+void BM_LayoutScattered(benchmark::State& state) {
   simSettings() = SimSettings{};
-  simSettings().individualCount = 200;
+  simSettings().individualCount = static_cast<std::int16_t>(state.range(0));
   std::uint64_t seed = 1;
   Population population{};
   for (auto _ : state) {
@@ -100,21 +101,7 @@ void BM_LayoutScattered200(benchmark::State& state) {
   }
   simSettings() = SimSettings{};
 }
-BENCHMARK(BM_LayoutScattered200)->Unit(benchmark::kMillisecond);
-
-void BM_LayoutScattered150(benchmark::State& state) {
-  simSettings() = SimSettings{};
-  simSettings().individualCount = 150;
-  std::uint64_t seed = 1;
-  Population population{};
-  for (auto _ : state) {
-    seedRandom(seed++);
-    layoutScattered({170, 50, 450, 290}, population);
-    benchmark::DoNotOptimize(population);
-  }
-  simSettings() = SimSettings{};
-}
-BENCHMARK(BM_LayoutScattered150)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayoutScattered)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zirp

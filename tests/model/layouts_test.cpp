@@ -26,15 +26,24 @@ Population untouchedPopulation() {
 
 TEST_F(LayoutTest, LineSpacesIndividualsEvenlyThroughTheMiddle) {
   struct Case {
+    std::int16_t x1, x2;
     int count;
     int step;
   };
-  for (const Case c : {Case{16, 35}, Case{1, 300}, Case{200, 2}}) {
+  const Case cases[] = {
+      {10, 610, 16, 35},
+      {10, 610, 1, 300},
+      {10, 610, 200, 2},
+      // The width is divided as an unsigned 16-bit number: 60000 and 65526 (-10).
+      {-30000, 30000, 1, 30000},
+      {10, 0, 1, 32763},
+  };
+  for (const Case& c : cases) {
     simSettings().individualCount = static_cast<std::int16_t>(c.count);
     Population population = untouchedPopulation();
-    layoutLine({10, 200, 610, 250}, population);
+    layoutLine({c.x1, 200, c.x2, 250}, population);
     for (int i = 1; i <= c.count; ++i) {
-      EXPECT_EQ(population[i].x, i * c.step) << c.count << " " << i;
+      EXPECT_EQ(population[i].x, i * c.step) << c.x2 - c.x1 << " wide, " << c.count << ": " << i;
       EXPECT_EQ(population[i].y, 25);
       EXPECT_TRUE(population[i].chirping);
       EXPECT_EQ(population[i].cycleStart, 0);

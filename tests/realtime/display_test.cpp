@@ -2,6 +2,7 @@
 // phase response, the individuals, the frame and the elapsed time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -196,6 +197,25 @@ TEST_F(DisplayTest, ElapsedTimeChangesWithTheClocksWholeSecond) {
   EXPECT_EQ(region(0, 380, 120, 420), atStart);
   showElapsedTime(1000);
   EXPECT_EQ(region(0, 380, 120, 420), oneSecond);
+}
+
+TEST_F(DisplayTest, ElapsedTimeIsYellowInsideItsBoxEndingNearItsRightEdge) {
+  simSettings().runStartMillis = 0;
+  for (const Millis now : {65000, 99 * 3600000 + 3599000}) {  // 00:01:05 and 99:59:59
+    resetCanvas();
+    forgetShownSecond();
+    showElapsedTime(now);
+    int right = 0;
+    for (int y = 0; y < kCanvasHeight; ++y) {
+      for (int x = 0; x < kCanvasWidth; ++x) {
+        if (pixel(x, y) != 14) continue;
+        ASSERT_TRUE(x > 10 && x < 110 && y > 390 && y < 410) << x << "," << y << " at " << now;
+        right = std::max(right, x);
+      }
+    }
+    EXPECT_LE(right, 100) << now;  // justified right at x = 100
+    EXPECT_GE(right, 96) << now;
+  }
 }
 
 TEST(ElapsedTimeText, PadsToTwoDigitsAndLetsHoursGrow) {
