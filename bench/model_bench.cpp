@@ -20,9 +20,25 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double secondsOf(auto&& work) {
+// The floor: `count` uniform reals drawn and summed. Both sides of a ratio run out of
+// line, each on its own cache line, so that every ratio compares the same machine code
+// from build to build: copies inlined into each benchmark ran up to a tenth faster or
+// slower depending only on where the linker put them.
+[[gnu::noinline, gnu::aligned(64)]] double sumOfUniforms(int count) {
+  double sum = 0.0;
+  // Unrolled by twelve as normalDraw is, so that the floor carries no loop of its own.
+  for (int k = 0; k < count; k += 12) {
+#pragma GCC unroll 12
+    for (int j = 0; j < 12; ++j) sum = sum + uniformReal();
+  }
+  return sum;
+}
+
+// Seconds taken by `calls` calls of `work`.
+template <typename Work>
+[[gnu::noinline, gnu::aligned(64)]] double timeRound(Work& work, int calls) {
   const auto start = Clock::now();
-  work();
+  for (int i = 0; i < calls; ++i) work(i);
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
@@ -33,18 +49,11 @@ template <typename Call>
 double ratioToDraws(Call call, int count) {
   constexpr int kRounds = 15;
   constexpr int kCallsPerRound = 20000;
+  auto draws = [count](int) { benchmark::DoNotOptimize(sumOfUniforms(count)); };
   double callBest = 1e30, drawsBest = 1e30;
   for (int round = 0; round < kRounds; ++round) {
-    callBest = std::min(callBest, secondsOf([&] {
-                          for (int i = 0; i < kCallsPerRound; ++i) call(i);
-                        }));
-    drawsBest = std::min(drawsBest, secondsOf([&] {
-                           for (int i = 0; i < kCallsPerRound; ++i) {
-                             double sum = 0.0;
-                             for (int k = 0; k < count; ++k) sum = sum + uniformReal();
-                             benchmark::DoNotOptimize(sum);
-                           }
-                         }));
+    callBest = std::min(callBest, timeRound(call, kCallsPerRound));
+    drawsBest = std::min(drawsBest, timeRound(draws, kCallsPerRound));
   }
   return callBest / drawsBest;
 }
@@ -52,11 +61,7 @@ double ratioToDraws(Call call, int count) {
 void BM_UniformDraws(benchmark::State& state) {
   seedRandom(1);
   const int count = static_cast<int>(state.range(0));
-  for (auto _ : state) {
-    double sum = 0.0;
-    for (int k = 0; k < count; ++k) sum = sum + uniformReal();
-    benchmark::DoNotOptimize(sum);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(sumOfUniforms(count));
 }
 BENCHMARK(BM_UniformDraws)->Arg(12)->Arg(24);
 

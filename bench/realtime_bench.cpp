@@ -24,9 +24,28 @@ constexpr int kDrawsPerChirp = (kIndividuals - 1) * 24;
 
 using Clock = std::chrono::steady_clock;
 
-double secondsOf(auto&& work) {
+bool sameState(const RandomState& a, const RandomState& b) {
+  return std::equal(std::begin(a.s), std::end(a.s), std::begin(b.s));
+}
+
+// The floor: `count` uniform reals drawn and summed. Both sides of the ratio run out of
+// line, each on its own cache line, so that the ratio compares the same machine code
+// from build to build, wherever the linker puts the rest.
+[[gnu::noinline, gnu::aligned(64)]] double sumOfUniforms(int count) {
+  double sum = 0.0;
+  // Unrolled by twelve as normalDraw is, so that the floor carries no loop of its own.
+  for (int k = 0; k < count; k += 12) {
+#pragma GCC unroll 12
+    for (int j = 0; j < 12; ++j) sum = sum + uniformReal();
+  }
+  return sum;
+}
+
+// Seconds taken by `calls` calls of `work`.
+template <typename Work>
+[[gnu::noinline, gnu::aligned(64)]] double timeRound(Work& work, int calls) {
   const auto start = Clock::now();
-  work();
+  for (int i = 0; i < calls; ++i) work(i);
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
@@ -34,10 +53,6 @@ double secondsOf(auto&& work) {
 // chirp may still sound and each perceives it near the middle of its cycle, where the
 // noise cannot push the phase out of (0, 1): all 199 respond with 24 draws. Each call
 // starts from this state again, since after one heard chirp the next is masked.
-bool sameState(const RandomState& a, const RandomState& b) {
-  return std::equal(std::begin(a.s), std::end(a.s), std::begin(b.s));
-}
-
 RealtimeRun heardRun() {
   simSettings() = SimSettings{};
   simSettings().individualCount = kIndividuals;
@@ -72,20 +87,12 @@ void BM_ScheduleOneChirpAllTogether200(benchmark::State& state) {
 
   constexpr int kRounds = 15;
   constexpr int kCallsPerRound = 200;
+  auto schedule = [&](int) { scheduleHeardChirp(run, start); };
+  auto floor = [](int) { benchmark::DoNotOptimize(sumOfUniforms(kDrawsPerChirp)); };
   double scheduleBest = 1e30, drawsBest = 1e30;
   for (int round = 0; round < kRounds; ++round) {
-    scheduleBest = std::min(scheduleBest, secondsOf([&] {
-                              for (int i = 0; i < kCallsPerRound; ++i) {
-                                scheduleHeardChirp(run, start);
-                              }
-                            }));
-    drawsBest = std::min(drawsBest, secondsOf([&] {
-                           for (int i = 0; i < kCallsPerRound; ++i) {
-                             double sum = 0.0;
-                             for (int k = 0; k < kDrawsPerChirp; ++k) sum = sum + uniformReal();
-                             benchmark::DoNotOptimize(sum);
-                           }
-                         }));
+    scheduleBest = std::min(scheduleBest, timeRound(schedule, kCallsPerRound));
+    drawsBest = std::min(drawsBest, timeRound(floor, kCallsPerRound));
   }
   state.counters["vs_draws"] = scheduleBest / drawsBest;
   // Whether the chirp was really heard: the sequence moves on by 24 numbers per hearer.

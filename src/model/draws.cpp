@@ -67,6 +67,9 @@ std::int32_t roundHalfAway(double value) {
 
 double normalDraw(double mean, double spread) {
   double sum = 0.0;
+  // Twelve calls in a row instead of a loop: the same sums in the same order, but the
+  // speed no longer depends on where the loop's jump happens to fall.
+#pragma GCC unroll 12
   for (int i = 0; i < 12; ++i) sum = sum + uniformReal();
   return (sum - 6.0) * spread + mean;
 }
