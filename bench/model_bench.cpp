@@ -9,6 +9,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 #include "model/draws.hpp"
 #include "model/oscillator.hpp"
@@ -46,14 +47,13 @@ template <typename Work>
 // two are timed in alternating rounds and the fastest round of each is kept, so that
 // load on the machine or a clock change between them does not skew the ratio.
 template <typename Call>
-double ratioToDraws(Call call, int count) {
-  constexpr int kRounds = 15;
-  constexpr int kCallsPerRound = 20000;
+double ratioToDraws(Call call, int count, int callsPerRound = 20000) {
+  constexpr int kRounds = 40;
   auto draws = [count](int) { benchmark::DoNotOptimize(sumOfUniforms(count)); };
   double callBest = 1e30, drawsBest = 1e30;
   for (int round = 0; round < kRounds; ++round) {
-    callBest = std::min(callBest, timeRound(call, kCallsPerRound));
-    drawsBest = std::min(drawsBest, timeRound(draws, kCallsPerRound));
+    callBest = std::min(callBest, timeRound(call, callsPerRound));
+    drawsBest = std::min(drawsBest, timeRound(draws, callsPerRound));
   }
   return callBest / drawsBest;
 }
@@ -109,4 +109,10 @@ void BM_LayoutScattered(benchmark::State& state) {
 BENCHMARK(BM_LayoutScattered)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The same ratio for the other benchmarks of this binary, so that all divide by one floor.
+double ratioToUniformDraws(const std::function<void()>& call, int count, int callsPerRound) {
+  return ratioToDraws([&call](int) { call(); }, count, callsPerRound);
+}
+
 }  // namespace zirp

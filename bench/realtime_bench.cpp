@@ -7,7 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <functional>
 #include <iterator>
 
 #include "model/settings.hpp"
@@ -17,36 +17,18 @@
 #include "realtime/scheduler.hpp"
 
 namespace zirp {
+
+// With the model's benchmarks: the time of `call` over the time of drawing and summing
+// `count` uniform reals, timed in alternating rounds of `callsPerRound` calls.
+double ratioToUniformDraws(const std::function<void()>& call, int count, int callsPerRound);
+
 namespace {
 
 constexpr int kIndividuals = 200;
 constexpr int kDrawsPerChirp = (kIndividuals - 1) * 24;
 
-using Clock = std::chrono::steady_clock;
-
 bool sameState(const RandomState& a, const RandomState& b) {
   return std::equal(std::begin(a.s), std::end(a.s), std::begin(b.s));
-}
-
-// The floor: `count` uniform reals drawn and summed. Both sides of the ratio run out of
-// line, each on its own cache line, so that the ratio compares the same machine code
-// from build to build, wherever the linker puts the rest.
-[[gnu::noinline, gnu::aligned(64)]] double sumOfUniforms(int count) {
-  double sum = 0.0;
-  // Unrolled by twelve as normalDraw is, so that the floor carries no loop of its own.
-  for (int k = 0; k < count; k += 12) {
-#pragma GCC unroll 12
-    for (int j = 0; j < 12; ++j) sum = sum + uniformReal();
-  }
-  return sum;
-}
-
-// Seconds taken by `calls` calls of `work`.
-template <typename Work>
-[[gnu::noinline, gnu::aligned(64)]] double timeRound(Work& work, int calls) {
-  const auto start = Clock::now();
-  for (int i = 0; i < calls; ++i) work(i);
-  return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 // Individual 1 is due first, at 2000; the others began their cycles around 1000, so no
@@ -85,16 +67,8 @@ void BM_ScheduleOneChirpAllTogether200(benchmark::State& state) {
     benchmark::DoNotOptimize(run.population[2].cycleStart);
   }
 
-  constexpr int kRounds = 15;
-  constexpr int kCallsPerRound = 200;
-  auto schedule = [&](int) { scheduleHeardChirp(run, start); };
-  auto floor = [](int) { benchmark::DoNotOptimize(sumOfUniforms(kDrawsPerChirp)); };
-  double scheduleBest = 1e30, drawsBest = 1e30;
-  for (int round = 0; round < kRounds; ++round) {
-    scheduleBest = std::min(scheduleBest, timeRound(schedule, kCallsPerRound));
-    drawsBest = std::min(drawsBest, timeRound(floor, kCallsPerRound));
-  }
-  state.counters["vs_draws"] = scheduleBest / drawsBest;
+  state.counters["vs_draws"] =
+      ratioToUniformDraws([&] { scheduleHeardChirp(run, start); }, kDrawsPerChirp, 200);
   // Whether the chirp was really heard: the sequence moves on by 24 numbers per hearer.
   run.population = start;
   const RandomState before = randomState();
