@@ -11,7 +11,7 @@
 #include "model/settings.hpp"
 #include "platform/render.hpp"
 #include "platform/text_console.hpp"
-#include "shell/scratch_dir.hpp"
+#include "shell/shell_fixture.hpp"
 #include "shell/shell.hpp"
 #include "shell/title_screens.hpp"
 #include "textui/menu.hpp"

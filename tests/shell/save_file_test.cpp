@@ -10,7 +10,7 @@
 #include <ostream>
 
 #include "platform/text_console.hpp"
-#include "shell/scratch_dir.hpp"
+#include "shell/shell_fixture.hpp"
 
 namespace zirp {
 namespace {

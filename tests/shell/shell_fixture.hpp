@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
 
 #include "machine_fixture.hpp"
+#include "scratch_dir.hpp"
 
 namespace zirp {
 
@@ -19,15 +19,11 @@ class ScratchDirTest : public MachineTest {
   explicit ScratchDirTest(std::string group) : group_(std::move(group)) {}
 
   void SetUp() override {
-    namespace fs = std::filesystem;
     MachineTest::SetUp();
-    const char* base = std::getenv("ZIRP_TEST_TMP");
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(base ? base : fs::temp_directory_path().string()) / group_ / info->name();
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
+    dir_ = testing::scratchDir(group_,
+                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
   }
   void TearDown() override {
     std::filesystem::current_path(previous_);

@@ -1,4 +1,4 @@
-// A fresh, empty folder for one platform test, under $ZIRP_TEST_TMP when CTest sets it.
+// A fresh, empty folder for one test, under $ZIRP_TEST_TMP when CTest sets it.
 #pragma once
 
 #include <cstdlib>
