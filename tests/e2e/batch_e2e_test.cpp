@@ -1,9 +1,6 @@
 // zirpenchor-batch as a user runs it: reproducible CSV, refused settings, the plane's
 // square population, and the same chirps as the real-time view shows.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -20,27 +17,7 @@ namespace {
 
 // Runs the batch runner with its output in files beside `dir`.
 RunResult runBatch(const std::vector<std::string>& args, const std::string& dir) {
-  const std::string outPath = dir + "/batch_stdout.txt", errPath = dir + "/batch_stderr.txt";
-  std::vector<std::string> strings{ZIRP_BATCH_BINARY};
-  strings.insert(strings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& s : strings) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  RunResult result;
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.out = readFile(outPath);
-  result.err = readFile(errPath);
-  return result;
+  return runExecutable(ZIRP_BATCH_BINARY, args, RunOptions{}, dir);
 }
 
 struct Row {
