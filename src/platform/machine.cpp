@@ -98,10 +98,9 @@ Machine& machine() {
 }
 
 void resetMachine(Frontend* frontendToUse) {
-  static const Canvas kDefaultCanvas{};
   Machine& m = theMachine();
   m.text = TextConsole{};
-  m.canvas = kDefaultCanvas;
+  resetCanvas();
   m.graphicsOpen = false;
   m.keys.clear();
   m.script = KeyScript{};
@@ -114,10 +113,8 @@ void resetMachine(Frontend* frontendToUse) {
 }
 
 void openGraphics() {
-  Machine& m = theMachine();
-  static const Canvas kDefaultCanvas{};
-  m.canvas = kDefaultCanvas;
-  m.graphicsOpen = true;
+  resetCanvas();
+  theMachine().graphicsOpen = true;
 }
 
 void closeGraphics() {
