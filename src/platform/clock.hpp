@@ -12,5 +12,9 @@ std::int32_t platformMillis();
 void delayMs(int ms);
 // Blocks until a key is waiting or platformMillis() >= deadline, whichever comes first.
 void waitForKeyOrMillis(std::int32_t deadline);
+// The same clock in microseconds, unrounded, and the same wait to a microsecond: for
+// pacing, whose steps need not be multiples of 10 ms.
+std::int64_t platformMicros();
+void waitForKeyOrMicros(std::int64_t deadlineMicros);
 
 }  // namespace zirp

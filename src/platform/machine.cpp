@@ -108,6 +108,8 @@ void resetMachine(Frontend* frontendToUse) {
   m.freeMemoryOverride = -1;
   m.allocationBudget = -1;
   m.toneHz = 0;
+  m.pace = PaceSetting{};
+  m.paceDueMicros.reset();
   seedRandom(0);
   textMode();
 }
@@ -165,8 +167,15 @@ void delayMs(int ms) {
 }
 
 void waitForKeyOrMillis(std::int32_t deadline) {
+  waitForKeyOrMicros(millisDeadlineMicros(deadline));
+}
+
+std::int64_t platformMicros() {
+  return frontend().nowMicros();
+}
+
+void waitForKeyOrMicros(std::int64_t end) {
   Machine& m = theMachine();
-  const std::int64_t end = millisDeadlineMicros(deadline);
   for (;;) {
     frontend().pump(m.keys);
     advanceScript(false);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "platform/frontend.hpp"
 #include "platform/key_script.hpp"
 #include "platform/keyboard.hpp"
+#include "platform/pace.hpp"
 #include "platform/random.hpp"
 #include "platform/text_console.hpp"
 
@@ -34,6 +36,8 @@ struct Machine {
   std::int64_t freeMemoryOverride = -1;
   std::int64_t allocationBudget = -1;
   int toneHz = 0;
+  PaceSetting pace{};                   // free unless the program was started with a pace
+  std::optional<double> paceDueMicros;  // when the last paced step's time is up
 };
 
 Machine& machine();

@@ -16,6 +16,7 @@
 #include "platform/heap.hpp"
 #include "platform/key_script.hpp"
 #include "platform/machine.hpp"
+#include "platform/pace.hpp"
 #include "platform/random.hpp"
 #include "platform/sdl/sdl_frontend.hpp"
 #include "shell/shell.hpp"
@@ -33,6 +34,7 @@ struct Options {
   std::optional<std::int64_t> freeMemoryBytes;
   int scale = 0;
   bool fullscreen = false;
+  zirp::PaceSetting pace;
 };
 
 int usageError(const CLI::App& app, const std::string& message) {
@@ -96,6 +98,22 @@ int run(int argc, char** argv) {
       ->check(plainDecimal<int>("the scale", 1, 16))
       ->excludes(headless);
   app.add_flag("--fullscreen", options.fullscreen, "Full-screen window")->excludes(headless);
+  app.add_option_function<std::string>(
+         "--pace",
+         [&options](const std::string& text) {
+           std::string error;
+           zirp::parsePaceSetting(text, options.pace, error);
+         },
+         "Speed of the strip chart and the automaton: free (as fast as they draw, the "
+         "default), real (a step of N simulated ms takes N ms) or a speed-up factor like 10")
+      ->type_name("free|real|FACTOR")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            zirp::PaceSetting unused;
+            std::string error;
+            return zirp::parsePaceSetting(text, unused, error) ? std::string() : error;
+          },
+          ""));
 
   try {
     app.parse(argc, argv);
@@ -141,6 +159,7 @@ int run(int argc, char** argv) {
   try {
     zirp::resetMachine(frontend.get());
     zirp::seedRandom(options.seed ? *options.seed : startSeed);
+    zirp::machine().pace = options.pace;
     if (options.freeMemoryBytes) zirp::setFreeMemoryOverride(*options.freeMemoryBytes);
     zirp::machine().script = std::move(script);
     zirp::runShell();
