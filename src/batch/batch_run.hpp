@@ -18,6 +18,9 @@ std::string batchSettingsHelp();
 // `error` to one line that names the setting and its allowed values.
 bool applyBatchSetting(const std::string& assignment, std::string& error);
 
+// The largest --chirps: far beyond any run anyone waits for, but a bound all the same.
+constexpr std::int64_t kMaxBatchChirps = 1'000'000'000'000;
+
 struct BatchOptions {
   RealtimeMode mode = AllTogether;
   std::uint64_t seed = 0;

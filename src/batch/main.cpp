@@ -8,6 +8,7 @@
 
 #include "batch/batch_run.hpp"
 #include "platform/machine.hpp"
+#include "platform/plain_decimal.hpp"
 
 namespace {
 
@@ -29,17 +30,6 @@ std::string footer() {
          "Example: zirpenchor-batch --mode line --seed 7 --chirps 50 --set individualCount=10\n";
 }
 
-// The conversion to unsigned would wrap a negative seed silently; CLI11's own range
-// check prints its bounds as reals.
-CLI::Validator notNegative(const std::string& what) {
-  return CLI::Validator(
-      [what](std::string& text) {
-        return text.find('-') == std::string::npos ? std::string()
-                                                   : what + " is a whole number from 0 up";
-      },
-      "");
-}
-
 int run(int argc, char** argv) {
   CLI::App app{"Runs the Zirpenchor real-time chorus without a window and writes its chirps.",
                "zirpenchor-batch"};
@@ -56,9 +46,9 @@ int run(int argc, char** argv) {
       ->check(CLI::IsMember({"all", "line", "plane4", "plane8"}));
   app.add_option("--seed", options.seed, "Seed of the random generator (0 to 2^64 - 1)")
       ->required()
-      ->check(notNegative("a seed"));
-  app.add_option("--chirps", options.chirps, "Scheduled chirps to write (default 1000)")
-      ->check(notNegative("a count of chirps"));
+      ->check(zirp::plainDecimal<std::uint64_t>(0, UINT64_MAX));
+  app.add_option("--chirps", options.chirps, "Scheduled chirps to write (0 to 10^12, default 1000)")
+      ->check(zirp::plainDecimal<std::int64_t>(0, zirp::kMaxBatchChirps));
   app.add_option("--set", options.settings, "A setting as NAME=VALUE (repeatable, see below)")
       ->type_name("NAME=VALUE")
       ->allow_extra_args(false);

@@ -2,7 +2,6 @@
 // headless for scripted runs), prepares the machine and runs the shell. Every option
 // only adds to a plain start, which behaves as if there were no command line.
 #include <CLI/CLI.hpp>
-#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
@@ -17,6 +16,7 @@
 #include "platform/key_script.hpp"
 #include "platform/machine.hpp"
 #include "platform/pace.hpp"
+#include "platform/plain_decimal.hpp"
 #include "platform/random.hpp"
 #include "platform/sdl/sdl_frontend.hpp"
 #include "shell/shell.hpp"
@@ -51,24 +51,6 @@ bool readWholeFile(const std::string& path, std::string& content) {
   return !in.bad();
 }
 
-// A plain decimal in [low, high] only: the library's own conversion would let "-1" wrap
-// around for unsigned numbers and take "0x10" as hexadecimal.
-template <class Number>
-CLI::Validator plainDecimal(const std::string& what, Number low, Number high) {
-  const std::string message =
-      what + " must be a whole number from " + std::to_string(low) + " to " + std::to_string(high);
-  return CLI::Validator(
-      [message, low, high](std::string& text) {
-        Number value{};
-        const char* end = text.data() + text.size();
-        const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-        return text.empty() || ec != std::errc{} || ptr != end || value < low || value > high
-                   ? message
-                   : std::string();
-      },
-      "");
-}
-
 std::uint64_t clockSeed() {
   using namespace std::chrono;
   return static_cast<std::uint64_t>(
@@ -83,7 +65,7 @@ int run(int argc, char** argv) {
   Options options;
   app.set_version_flag("--version", std::string("zirpenchor ") + ZIRP_VERSION);
   app.add_option("--seed", options.seed, "Seed of the random generator (default: the clock)")
-      ->check(plainDecimal<std::uint64_t>("the seed", 0, UINT64_MAX));
+      ->check(zirp::plainDecimal<std::uint64_t>(0, UINT64_MAX));
   auto* headless = app.add_flag("--headless", options.headless,
                                 "No window: keys from the key script, pictures to files");
   app.add_option("--clock", options.clock, "Time of a headless run (default: virtual)")
@@ -93,9 +75,9 @@ int run(int argc, char** argv) {
   app.add_option("--keys-file", options.keysFile, "File holding the key script")->excludes(keys);
   app.add_option("--free-memory", options.freeMemoryBytes,
                  "Free memory in bytes that the program reports")
-      ->check(plainDecimal<std::int64_t>("the free memory", 0, INT64_MAX));
+      ->check(zirp::plainDecimal<std::int64_t>(0, INT64_MAX));
   app.add_option("--scale", options.scale, "Window size in multiples of 640 x 480")
-      ->check(plainDecimal<int>("the scale", 1, 16))
+      ->check(zirp::plainDecimal<int>(1, 16))
       ->excludes(headless);
   app.add_flag("--fullscreen", options.fullscreen, "Full-screen window")->excludes(headless);
   app.add_option_function<std::string>(

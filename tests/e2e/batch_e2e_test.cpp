@@ -140,12 +140,20 @@ TEST(Batch, CommandLineErrorsEndWithTwo) {
       {"--mode", "all"},
       {"--mode", "ring", "--seed", "1"},
       {"--mode", "all", "--seed", "-1"},
-      {"--mode", "all", "--seed", "1", "--chirps", "-5"}};
+      {"--mode", "all", "--seed", "1", "--chirps", "-5"},
+      // Numbers are plain decimal only: no octal, hex, empty or saturated readings.
+      {"--mode", "all", "--seed", "010"},
+      {"--mode", "all", "--seed", "0x10"},
+      {"--mode", "all", "--seed", ""},
+      {"--mode", "all", "--seed", "18446744073709551616"},
+      {"--mode", "all", "--seed", "1", "--chirps", "010"},
+      {"--mode", "all", "--seed", "1", "--chirps", "9223372036854775808"},
+      {"--mode", "all", "--seed", "1", "--chirps", "1000000000001"}};
   for (const auto& args : cases) {
     const RunResult result = runBatch(args, dir);
-    EXPECT_EQ(result.exitCode, 2) << args[1];
+    EXPECT_EQ(result.exitCode, 2) << args.back();
     EXPECT_EQ(result.out, "");
-    EXPECT_FALSE(result.err.empty());
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
   }
   const RunResult help = runBatch({"--help"}, dir);
   EXPECT_EQ(help.exitCode, 0);
