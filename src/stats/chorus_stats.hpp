@@ -1,0 +1,129 @@
+// Synchrony statistics of a chorus, computed while the run goes on from its chirp onsets
+// (and, for the automaton, from the cells' phases): the order parameter over time, who
+// leads clusters of chirps, the periods, and the time to synchrony. Pure procedures over
+// one record; nothing here knows of the platform, the screen or a file.
+//
+// Onsets may arrive out of time order (a phase shift can bring a chirp before one
+// already scheduled), so they pass a bounded reorder buffer first; every measure then
+// sees them sorted by time, ties by individual number. Memory stays bounded however
+// long the run: the buffer holds `reorderMs` of onsets, the samples wait at most for
+// the slowest individual's next onset.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <span>
+#include <vector>
+
+namespace zirp {
+
+struct StatsSettings {
+  int individualCount = 1;      // individuals 1..individualCount
+  std::int64_t sampleMs = 100;  // order parameter every sampleMs (times that are multiples of it)
+  std::int64_t windowMs = 250;  // an onset less than this after the one before joins its cluster
+  double syncLevel = 0.9;
+  // How far behind the latest onset seen an onset may still arrive and be sorted in;
+  // later ones are counted in `lateOnsets` and left out.
+  std::int64_t reorderMs = 600000;
+  // False when the caller hands in phase samples itself (the automaton).
+  bool samplesFromOnsets = true;
+};
+
+// Running mean and sum of squared deviations (Welford), so that a long run loses no digits.
+struct RunningMoments {
+  std::int64_t count = 0;
+  double mean = 0;
+  double squares = 0;
+};
+void addValue(RunningMoments& moments, double value);
+// Sample standard deviation (divisor count - 1); needs count >= 2.
+double standardDeviation(const RunningMoments& moments);
+
+struct IndividualStats {
+  std::int64_t chirps = 0;
+  std::int64_t chirpsInClusters = 0;
+  std::int64_t leads = 0;
+  RunningMoments intervals;  // ms between its successive onsets
+  bool seen = false;
+  std::int64_t lastOnsetMs = 0;
+};
+
+struct OrderSample {
+  std::int64_t timeMs = 0;
+  double orderParameter = 0;
+};
+using OrderSampleSink = std::function<void(const OrderSample&)>;
+
+struct ChorusStats {
+  StatsSettings settings;
+  OrderSampleSink sampleSink;  // may be empty
+
+  // Per individual, index 0 unused.
+  std::vector<IndividualStats> individuals;
+  std::int64_t chirps = 0;
+  std::int64_t lateOnsets = 0;
+  RunningMoments intervals;
+
+  // Reorder buffer: a min-heap by (time, individual).
+  struct Onset {
+    std::int64_t timeMs;
+    std::int32_t individual;
+  };
+  std::vector<Onset> pending;
+  bool anyOnset = false;
+  std::int64_t latestSeenMs = 0;
+  bool released = false;
+  Onset lastReleased{0, 0};
+
+  // Clusters.
+  std::int64_t clusters = 0;
+  std::int64_t clusterSize = 0;
+  std::int32_t clusterFirst = 0;
+  std::int64_t previousOnsetMs = 0;
+
+  // Samples waiting for every individual's phase at their time, oldest first.
+  struct PendingSample {
+    std::int64_t timeMs;
+    double sumCos, sumSin;
+    std::int32_t contributions;
+  };
+  std::deque<PendingSample> waiting;
+  std::int64_t nextSampleMs = 0;  // the next sample time not yet waiting
+  int seenIndividuals = 0;
+  std::int64_t droppedSamples = 0;
+
+  // Samples handed on.
+  std::int64_t samples = 0;
+  double orderSum = 0;
+  double lastOrder = 0;
+  bool aboveLevel = false;  // every sample since `aboveSinceMs` reached syncLevel
+  std::int64_t aboveSinceMs = 0;
+};
+
+// Samples kept waiting at most; a longer silence of one individual drops the oldest ones.
+constexpr std::size_t kMaxWaitingSamples = std::size_t{1} << 18;
+
+void startChorusStats(ChorusStats& stats, const StatsSettings& settings, OrderSampleSink sink);
+// One onset of individual 1..individualCount, in any order within `reorderMs`.
+void addOnset(ChorusStats& stats, std::int64_t timeMs, int individual);
+// The automaton's phases at one time, in [0, 1), one per cell, in time order.
+void addPhaseSample(ChorusStats& stats, std::int64_t timeMs, std::span<const double> phases);
+// Sorts in what is still buffered; samples still waiting lie outside the span where every
+// phase is defined and are dropped.
+void finishChorusStats(ChorusStats& stats);
+
+// |mean of e^(2 pi i phase)|; 0 for no phases.
+double orderParameter(std::span<const double> phases);
+// The phase of an individual at t between its onsets before <= t < after.
+double phaseBetween(std::int64_t before, std::int64_t after, std::int64_t t);
+
+// Leads over the clusters of two or more; 0 when there were none.
+double leaderShare(const ChorusStats& stats, int individual);
+// The individual with the largest leader share (lowest number on ties); 0 when no cluster.
+int topLeader(const ChorusStats& stats);
+// Whether R stayed at or above the level from some sample to the last; `timeMs` gets the
+// first sample of that stretch.
+bool timeToSynchrony(const ChorusStats& stats, std::int64_t& timeMs);
+
+}  // namespace zirp

@@ -1,0 +1,270 @@
+// The chorus statistics on small hand-made onset lists whose answers are known.
+#include "stats/chorus_stats.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <vector>
+
+namespace zirp {
+namespace {
+
+struct Onset {
+  std::int64_t timeMs;
+  int individual;
+};
+
+struct Result {
+  ChorusStats stats;
+  std::vector<OrderSample> samples;
+};
+
+Result run(const std::vector<Onset>& onsets, StatsSettings settings) {
+  Result result;
+  startChorusStats(result.stats, settings,
+                   [&result](const OrderSample& s) { result.samples.push_back(s); });
+  for (const Onset& o : onsets) addOnset(result.stats, o.timeMs, o.individual);
+  finishChorusStats(result.stats);
+  return result;
+}
+
+StatsSettings settingsFor(int count) {
+  StatsSettings s;
+  s.individualCount = count;
+  return s;
+}
+
+// Every individual chirps every `periodMs` from its offset, `cycles` times.
+std::vector<Onset> periodic(const std::vector<std::int64_t>& offsets, std::int64_t periodMs,
+                            int cycles) {
+  std::vector<Onset> onsets;
+  for (int k = 0; k < cycles; ++k) {
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+      onsets.push_back({offsets[i] + k * periodMs, static_cast<int>(i) + 1});
+    }
+  }
+  return onsets;
+}
+
+std::vector<std::int64_t> sampleTimes(const Result& r) {
+  std::vector<std::int64_t> times;
+  for (const OrderSample& s : r.samples) times.push_back(s.timeMs);
+  return times;
+}
+
+std::vector<std::int64_t> every(std::int64_t from, std::int64_t below, std::int64_t step) {
+  std::vector<std::int64_t> times;
+  for (std::int64_t t = from; t < below; t += step) times.push_back(t);
+  return times;
+}
+
+TEST(OrderParameter, OfPhasesDirectly) {
+  const double inStep[] = {0.3, 0.3, 0.3};
+  const double even[] = {0, 0.25, 0.5, 0.75};
+  const double anti[] = {0.1, 0.6};
+  const double quarter[] = {0, 0.25};
+  EXPECT_DOUBLE_EQ(orderParameter(inStep), 1);
+  EXPECT_NEAR(orderParameter(even), 0, 1e-15);
+  EXPECT_NEAR(orderParameter(anti), 0, 1e-15);
+  EXPECT_NEAR(orderParameter(quarter), std::sqrt(0.5), 1e-15);
+  EXPECT_EQ(orderParameter({}), 0);
+  EXPECT_DOUBLE_EQ(phaseBetween(1000, 2000, 1250), 0.25);
+  EXPECT_DOUBLE_EQ(phaseBetween(-300, 100, -300), 0);
+}
+
+TEST(ChorusStats, PerfectlySynchronousChorus) {
+  const Result r = run(periodic({0, 0, 0}, 1000, 6), settingsFor(3));
+  // The span runs from the common first onset to the common last one.
+  EXPECT_EQ(sampleTimes(r), every(0, 5000, 100));
+  for (const OrderSample& s : r.samples) EXPECT_DOUBLE_EQ(s.orderParameter, 1) << s.timeMs;
+  std::int64_t syncMs = -1;
+  EXPECT_TRUE(timeToSynchrony(r.stats, syncMs));
+  EXPECT_EQ(syncMs, 0);
+  // Every cluster is the three together, led by the lowest number.
+  EXPECT_EQ(r.stats.clusters, 6);
+  EXPECT_EQ(r.stats.individuals[1].leads, 6);
+  EXPECT_EQ(r.stats.individuals[2].leads, 0);
+  EXPECT_EQ(r.stats.individuals[3].chirpsInClusters, 6);
+  EXPECT_EQ(topLeader(r.stats), 1);
+  EXPECT_DOUBLE_EQ(leaderShare(r.stats, 1), 1);
+  EXPECT_EQ(r.stats.chirps, 18);
+  EXPECT_EQ(r.stats.intervals.count, 15);
+  EXPECT_DOUBLE_EQ(r.stats.intervals.mean, 1000);
+  EXPECT_DOUBLE_EQ(standardDeviation(r.stats.intervals), 0);
+}
+
+TEST(ChorusStats, TheEarliestOfAClusterLeads) {
+  // Individual 3 chirps first, 1 and 2 follow within the window.
+  StatsSettings settings = settingsFor(3);
+  settings.windowMs = 15;
+  const Result r = run(periodic({10, 20, 0}, 1000, 4), settings);
+  EXPECT_EQ(r.stats.clusters, 4);
+  EXPECT_EQ(topLeader(r.stats), 3);
+  EXPECT_DOUBLE_EQ(leaderShare(r.stats, 3), 1);
+  EXPECT_DOUBLE_EQ(leaderShare(r.stats, 1), 0);
+  // A window of exactly the gap splits each cluster: 3 then 1 is 10 ms, 1 then 2 too.
+  settings.windowMs = 10;
+  const Result split = run(periodic({10, 20, 0}, 1000, 4), settings);
+  EXPECT_EQ(split.stats.clusters, 0);
+  EXPECT_EQ(topLeader(split.stats), 0);
+  EXPECT_EQ(split.stats.individuals[1].chirpsInClusters, 0);
+}
+
+TEST(ChorusStats, SpreadPhasesHaveNoOrder) {
+  struct Case {
+    const char* name;
+    std::vector<std::int64_t> offsets;
+    std::int64_t firstSampleMs;  // at or after the last individual's first onset
+  };
+  const Case cases[] = {{"even four", {0, 250, 500, 750}, 800}, {"antiphase", {0, 500}, 500}};
+  for (const Case& c : cases) {
+    const Result r = run(periodic(c.offsets, 1000, 5), settingsFor(int(c.offsets.size())));
+    EXPECT_EQ(sampleTimes(r), every(c.firstSampleMs, 4000, 100)) << c.name;
+    for (const OrderSample& s : r.samples) EXPECT_NEAR(s.orderParameter, 0, 1e-12) << c.name;
+    std::int64_t syncMs = 0;
+    EXPECT_FALSE(timeToSynchrony(r.stats, syncMs)) << c.name;
+    EXPECT_EQ(r.stats.clusters, 0) << c.name;
+    EXPECT_EQ(topLeader(r.stats), 0) << c.name;
+  }
+}
+
+TEST(ChorusStats, ASingleIndividualIsInStepWithItself) {
+  const Result r = run({{0, 1}, {900, 1}, {2000, 1}}, settingsFor(1));
+  EXPECT_EQ(sampleTimes(r), every(0, 2000, 100));
+  for (const OrderSample& s : r.samples) EXPECT_DOUBLE_EQ(s.orderParameter, 1);
+  EXPECT_EQ(r.stats.clusters, 0);
+  EXPECT_DOUBLE_EQ(r.stats.individuals[1].intervals.mean, 1000);
+  EXPECT_NEAR(standardDeviation(r.stats.individuals[1].intervals), std::sqrt(20000.0), 1e-9);
+}
+
+TEST(ChorusStats, AnIndividualThatFallsSilentEndsTheSpan) {
+  // Individual 2 chirps at 0, 1000 and 2000 and never again; 1 goes on to 9000.
+  std::vector<Onset> onsets = periodic({0}, 1000, 10);
+  for (const std::int64_t t : {0, 1000, 2000}) onsets.push_back({t, 2});
+  std::sort(onsets.begin(), onsets.end(),
+            [](const Onset& a, const Onset& b) { return a.timeMs < b.timeMs; });
+  const Result r = run(onsets, settingsFor(2));
+  EXPECT_EQ(sampleTimes(r), every(0, 2000, 100));
+  EXPECT_EQ(r.stats.individuals[1].chirps, 10);
+  EXPECT_EQ(r.stats.individuals[2].chirps, 3);
+}
+
+TEST(ChorusStats, TheSpanStartsWhenTheLastIndividualFirstChirps) {
+  const Result r = run(periodic({0, 350}, 1000, 3), settingsFor(2));
+  EXPECT_EQ(sampleTimes(r), every(400, 2000, 100));
+  // At 400 individual 1 is at phase 0.4 and 2 at 0.05.
+  ASSERT_FALSE(r.samples.empty());
+  EXPECT_NEAR(r.samples[0].orderParameter, std::abs(std::cos(std::numbers::pi * 0.35)), 1e-12);
+}
+
+TEST(ChorusStats, TimeToSynchronyIsWhereOrderStaysHigh) {
+  // Antiphase until individual 2 catches up in one short interval at 2000; R passes 0.9
+  // at 1900 (phases 0.9 and 0.8) and stays at 1 after.
+  std::vector<Onset> onsets = periodic({0}, 1000, 6);
+  for (const std::int64_t t : {500, 1500, 2000, 3000, 4000, 5000}) onsets.push_back({t, 2});
+  const Result r = run(onsets, settingsFor(2));
+  std::int64_t syncMs = 0;
+  ASSERT_TRUE(timeToSynchrony(r.stats, syncMs));
+  EXPECT_EQ(syncMs, 1900);
+  // A dip below the level at the end leaves no time.
+  onsets.push_back({5500, 2});
+  onsets.push_back({6000, 1});
+  const Result dipped = run(onsets, settingsFor(2));
+  EXPECT_FALSE(timeToSynchrony(dipped.stats, syncMs));
+}
+
+TEST(ChorusStats, OutOfOrderOnsetsGiveTheSortedResult) {
+  const std::vector<Onset> sorted = periodic({0, 130, 170, 600}, 1000, 20);
+  // Each onset arrives up to 3 s late; the reorder window is larger.
+  std::mt19937 random(7);
+  std::vector<std::pair<std::int64_t, Onset>> arrivals;
+  for (const Onset& o : sorted) arrivals.push_back({o.timeMs + random() % 3000, o});
+  std::stable_sort(arrivals.begin(), arrivals.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Onset> shuffled;
+  for (const auto& a : arrivals) shuffled.push_back(a.second);
+  ASSERT_FALSE(std::is_sorted(shuffled.begin(), shuffled.end(),
+                              [](const Onset& a, const Onset& b) { return a.timeMs < b.timeMs; }));
+  StatsSettings settings = settingsFor(4);
+  settings.reorderMs = 5000;
+  const Result a = run(sorted, settings);
+  const Result b = run(shuffled, settings);
+  ASSERT_EQ(a.samples.size(), b.samples.size());
+  for (std::size_t k = 0; k < a.samples.size(); ++k) {
+    EXPECT_EQ(a.samples[k].timeMs, b.samples[k].timeMs);
+    EXPECT_DOUBLE_EQ(a.samples[k].orderParameter, b.samples[k].orderParameter);
+  }
+  EXPECT_EQ(b.stats.lateOnsets, 0);
+  EXPECT_EQ(b.stats.clusters, a.stats.clusters);
+  EXPECT_EQ(b.stats.individuals[2].leads, a.stats.individuals[2].leads);
+  EXPECT_DOUBLE_EQ(b.stats.intervals.mean, a.stats.intervals.mean);
+
+  // One onset later than the window behind the latest is counted and left out.
+  std::vector<Onset> late = sorted;
+  late.insert(late.begin() + 60, Onset{100, 1});
+  settings.reorderMs = 1000;
+  const Result c = run(late, settings);
+  EXPECT_EQ(c.stats.lateOnsets, 1);
+  EXPECT_EQ(c.stats.chirps, a.stats.chirps);
+}
+
+TEST(ChorusStats, BufferedOnsetsStayWithinTheReorderWindow) {
+  StatsSettings settings = settingsFor(2);
+  settings.reorderMs = 3000;
+  ChorusStats stats;
+  startChorusStats(stats, settings, nullptr);
+  std::size_t most = 0;
+  for (const Onset& o : periodic({0, 500}, 1000, 2000)) {
+    addOnset(stats, o.timeMs, o.individual);
+    most = std::max(most, stats.pending.size());
+    EXPECT_LE(stats.waiting.size(), 11u);
+  }
+  EXPECT_LE(most, 8u);
+  finishChorusStats(stats);
+  EXPECT_EQ(stats.chirps, 4000);
+}
+
+TEST(ChorusStats, ALongSilenceDropsTheOldestWaitingSamples) {
+  // Individual 2 is silent from 0 to 400,000 ms; with 1 ms samples that is more waiting
+  // samples than are kept.
+  std::vector<Onset> onsets{{0, 2}};
+  for (const Onset& o : periodic({0}, 1000, 401)) onsets.push_back(o);
+  onsets.push_back({400000, 2});
+  std::sort(onsets.begin(), onsets.end(), [](const Onset& a, const Onset& b) {
+    return a.timeMs != b.timeMs ? a.timeMs < b.timeMs : a.individual < b.individual;
+  });
+  StatsSettings settings = settingsFor(2);
+  settings.sampleMs = 1;
+  const Result r = run(onsets, settings);
+  const auto dropped = static_cast<std::int64_t>(400000 - kMaxWaitingSamples);
+  EXPECT_EQ(r.stats.droppedSamples, dropped);
+  ASSERT_EQ(r.samples.size(), kMaxWaitingSamples);
+  EXPECT_EQ(r.samples.front().timeMs, dropped);
+}
+
+TEST(ChorusStats, PhaseSamplesOfTheAutomaton) {
+  StatsSettings settings = settingsFor(4);
+  settings.samplesFromOnsets = false;
+  std::vector<OrderSample> seen;
+  ChorusStats stats;
+  startChorusStats(stats, settings, [&seen](const OrderSample& s) { seen.push_back(s); });
+  const double spread[] = {0, 0.25, 0.5, 0.75};
+  const double together[] = {0.5, 0.5, 0.5, 0.5};
+  addPhaseSample(stats, 0, spread);
+  addPhaseSample(stats, 10, together);
+  addOnset(stats, 5, 2);
+  finishChorusStats(stats);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_NEAR(seen[0].orderParameter, 0, 1e-12);
+  EXPECT_DOUBLE_EQ(seen[1].orderParameter, 1);
+  std::int64_t syncMs = 0;
+  EXPECT_TRUE(timeToSynchrony(stats, syncMs));
+  EXPECT_EQ(syncMs, 10);
+  EXPECT_EQ(stats.chirps, 1);
+}
+
+}  // namespace
+}  // namespace zirp
