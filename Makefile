@@ -5,8 +5,10 @@ PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev libcli11-dev libgte
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PRESET ?= release
 ARGS ?=
+PREFIX ?= /usr/local
+PROGRAMS := zirpenchor zirpenchor-batch
 
-.PHONY: deps build run test bench asan format clean
+.PHONY: deps configure programs build run test bench asan install format clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -18,11 +20,17 @@ deps:
 	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
 	fi
 
-build: deps
+configure: deps
 	cmake --preset $(PRESET)
+
+# The two programs alone, so that the first start does not wait for tests and benchmarks.
+programs: configure
+	cmake --build --preset $(PRESET) --target $(PROGRAMS)
+
+build: configure
 	cmake --build --preset $(PRESET)
 
-run: build
+run: programs
 	./build/$(PRESET)/zirpenchor $(ARGS)
 
 test: build
@@ -33,6 +41,14 @@ bench: build
 
 asan:
 	$(MAKE) test PRESET=asan
+
+# Installs the two programs into $(PREFIX)/bin (sudo when the prefix is not writable).
+install: programs
+	@if [ -w "$$(d=$(PREFIX); while [ ! -e "$$d" ]; do d=$$(dirname "$$d"); done; echo "$$d")" ]; then \
+	  cmake --install build/$(PRESET) --prefix "$(PREFIX)"; \
+	else \
+	  $(SUDO) cmake --install build/$(PRESET) --prefix "$(PREFIX)"; \
+	fi
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')

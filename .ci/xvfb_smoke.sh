@@ -73,6 +73,15 @@ set -e
 grep -q -- --headless nodisplay.log || fail "no-display message does not mention --headless: $(cat nodisplay.log)"
 echo "xvfb_smoke: no display: exit $rc, $(head -n1 nodisplay.log)"
 
+# --- quiet start: whatever sound the machine has, nothing on the terminal -------------------
+# SDL's own choice of audio driver, as on a user's machine: without a sound device the
+# audio library would list every card it could not find. o1001<Enter> beeps, which opens
+# the audio; Esc and x end the program.
+env -u SDL_AUDIODRIVER "$bin" --seed 1 --keys 'o1001<Enter><wait 300><Esc>x' >quiet.log 2>&1 ||
+  fail "quiet start: exit code $?: $(cat quiet.log)"
+[ ! -s quiet.log ] || fail "a normal start printed: $(cat quiet.log)"
+echo "xvfb_smoke: quiet start: nothing printed (also after a beep)"
+
 # --- helpers for the running window ------------------------------------------------------------
 find_window() {
   window=$(timeout "$timeout_s" xdotool search --sync --onlyvisible --pid "$app_pid" \

@@ -39,6 +39,7 @@ int run(int argc, char** argv) {
                                                         {"plane8", zirp::PlaneEight}};
   std::string mode;
   zirp::BatchOptions options;
+  app.set_version_flag("--version", std::string("zirpenchor-batch ") + ZIRP_VERSION);
   app.add_option("--mode", mode,
                  "Coupling: all (everyone hears everyone), line (two neighbours), plane4 or "
                  "plane8 (square grid, four or eight neighbours)")
@@ -58,6 +59,9 @@ int run(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     std::cout << app.help();
+    return 0;
+  } catch (const CLI::CallForVersion& version) {
+    std::cout << version.what() << "\n";
     return 0;
   } catch (const CLI::ParseError& error) {
     std::cerr << "zirpenchor-batch: " << error.what() << " (see --help)\n";

@@ -35,7 +35,22 @@ struct Options {
   int scale = 0;
   bool fullscreen = false;
   zirp::PaceSetting pace;
+  bool verbose = false;
 };
+
+// The end of --help: the keys a newcomer needs first.
+constexpr char kKeySummary[] = R"(Keys:
+  Main menu     Up/Down move the bar, Enter chooses, or type the entry's letter
+                (A L F S E Z O D X)
+  Forms         Up/Down go from field to field, type a value (it replaces the old
+                one, Backspace deletes), Space switches a choice, Enter confirms the
+                whole form, Esc cancels it; a refused value beeps
+  Views         Esc ends a run; a full time-course page waits for any key
+  Window        Alt+Enter full screen, Pause stops and resumes the program's time,
+                Print saves the window as zirpenchor-YYYYMMDD-HHMMSS.png
+
+README.md (installed in share/doc/zirpenchor) explains every menu entry and field.
+)";
 
 int usageError(const CLI::App& app, const std::string& message) {
   std::cerr << "zirpenchor: " << message << "\n" << app.help();
@@ -96,6 +111,8 @@ int run(int argc, char** argv) {
             return zirp::parsePaceSetting(text, unused, error) ? std::string() : error;
           },
           ""));
+  app.add_flag("--verbose", options.verbose, "Report on standard error what the window tried");
+  app.footer(kKeySummary);
 
   try {
     app.parse(argc, argv);
@@ -129,6 +146,7 @@ int run(int argc, char** argv) {
     zirp::SdlOptions sdlOptions;
     sdlOptions.scale = options.scale;
     sdlOptions.fullscreen = options.fullscreen;
+    sdlOptions.verbose = options.verbose;
     std::string error;
     frontend = zirp::createSdlFrontend(sdlOptions, error);
     if (!frontend) {

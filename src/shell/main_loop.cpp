@@ -22,6 +22,27 @@ namespace {
 
 constexpr char kSaveFileName[] = "SCHIRM.TMP";
 
+// The oscillator dialog (columns 30 to 78 and rows 5 to 18, its shadow up to column 80 and
+// on row 19) reaches past the title window that is drawn over it afterwards (columns 30 to
+// 75 and its shadow on column 76): these are the cells the title window leaves behind.
+constexpr int kBesideTitleLeft = 77, kBesideTitleRight = 80;
+constexpr int kOscillatorDialogTop = 5, kOscillatorDialogShadowBottom = 19;
+
+// Runs the oscillator dialog and puts the cells beside the title window back as they were
+// before it opened, so that no frame or shadow of the dialog stays on the desktop.
+void runOscillatorSetup() {
+  const auto before = textConsole().memory;
+  oscillatorSetup();  // confirmed or not, the shell goes on the same way
+  auto& memory = textConsole().memory;
+  for (int row = kOscillatorDialogTop; row <= kOscillatorDialogShadowBottom; ++row) {
+    for (int column = kBesideTitleLeft; column <= kBesideTitleRight; ++column) {
+      const int cell = 2 * ((row - 1) * kTextColumns + column - 1);
+      memory[cell] = before[cell];
+      memory[cell + 1] = before[cell + 1];
+    }
+  }
+}
+
 void runCommand(std::uint8_t command) {
   switch (command) {
     case 'A':
@@ -43,7 +64,7 @@ void runCommand(std::uint8_t command) {
       menuGrid();
       break;
     case 'O':
-      oscillatorSetup();  // confirmed or not, the shell goes on the same way
+      runOscillatorSetup();
       break;
     case 'D':
       resetOscillatorDefaults();

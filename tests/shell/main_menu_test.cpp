@@ -16,6 +16,7 @@
 #include "shell/title_screens.hpp"
 #include "textui/menu.hpp"
 #include "textui/screen_golden.hpp"
+#include "textui/windows.hpp"
 
 namespace zirp {
 namespace {
@@ -176,6 +177,39 @@ TEST_F(ShellTest, StandardSetupResetsSettingsAndRedrawsTheSameScreen) {
   EXPECT_EQ(simSettings().jumpPhase, SimSettings{}.jumpPhase);
   expectScreenShowsGolden("start_screen");
   EXPECT_FALSE(fs::exists("SCHIRM.TMP"));  // not a graphics command
+}
+
+// After "Osci-Setup", confirmed or cancelled, nothing of the dialog stays beside the
+// title window: columns 77 to 80 of its rows are the red desktop again, and with the bar
+// moved back to item 1 the screen is the start screen.
+TEST_F(ShellTest, OscillatorSetupLeavesNothingBesideTheTitleWindow) {
+  const struct {
+    const char* name;
+    const char* keys;
+    int chirpDuration;
+  } cases[] = {
+      {"after_osci_setup_confirmed", "O300<Down><Enter>", 300},
+      {"after_osci_setup_cancelled", "O300<Down><Esc>", 250},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    simSettings() = SimSettings{};
+    resetMachine(&frontend);
+    EXPECT_EQ(runShellOn(c.keys), 3);
+    EXPECT_EQ(simSettings().chirpDuration, c.chirpDuration);
+    expectScreenMatchesGolden(c.name);
+    for (int row = 5; row <= 19; ++row) {
+      for (int column = 77; column <= 80; ++column) {
+        EXPECT_EQ(cellChar(column, row), ' ') << column << "," << row;
+        EXPECT_EQ(cellBackground(column, row), kDesktopColour) << column << "," << row;
+      }
+    }
+
+    simSettings() = SimSettings{};
+    resetMachine(&frontend);
+    EXPECT_EQ(runShellOn(std::string(c.keys) + "<Up><Up><Up><Up><Up><Up>"), 3);
+    expectScreenShowsGolden("start_screen");
+  }
 }
 
 TEST_F(ShellTest, ExitClearsTheScreenAndReturns) {

@@ -4,12 +4,16 @@
 #include "platform/sdl/sdl_frontend.hpp"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/machine.hpp"
@@ -44,6 +48,37 @@ SDL_Rect letterbox(int outputWidth, int outputHeight) {
   }
   return SDL_Rect{(outputWidth - w) / 2, (outputHeight - h) / 2, w, h};
 }
+
+// Keeps what audio libraries print on their own (ALSA lists every card it could not
+// find) off the terminal while the audio device is opened: a machine without sound is
+// not an error the user has to read about.
+class QuietStderr {
+ public:
+  explicit QuietStderr(bool quiet) {
+    if (!quiet) return;
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY);
+    if (saved_ < 0 || null < 0 || dup2(null, STDERR_FILENO) < 0) {
+      if (null >= 0) close(null);
+      if (saved_ >= 0) close(saved_);
+      saved_ = -1;
+      return;
+    }
+    close(null);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+  ~QuietStderr() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+
+ private:
+  int saved_ = -1;
+};
 
 // Shared between the program thread (writes the frequency) and SDL's audio thread.
 struct ToneState {
@@ -95,7 +130,8 @@ class SdlFrontend final : public Frontend {
   void tone(int frequencyHz) override;
 
  private:
-  void openAudio();
+  // Opens the audio device on the first sound; tried once, silent without a device.
+  bool ensureAudio();
   void handle(const SDL_Event& event);
   void toggleFullscreen();
   bool screenChanged() const;
@@ -109,7 +145,9 @@ class SdlFrontend final : public Frontend {
   SDL_Texture* textTexture_ = nullptr;          // 640 x 400
   SDL_Texture* graphicsTexture_ = nullptr;      // 640 x 480
   SDL_AudioDeviceID audio_ = 0;                 // 0: no device, the speaker stays silent
-  bool audioParked_ = false;                    // we hold the device lock (see openAudio)
+  bool audioTried_ = false;
+  bool verbose_ = false;
+  bool audioParked_ = false;  // we hold the device lock (see openAudio)
   ToneState toneState_;
 
   KeyQueue pending_;  // key bytes read from events while waiting, handed over by pump()
@@ -147,6 +185,7 @@ SdlFrontend::~SdlFrontend() {
 }
 
 bool SdlFrontend::open(const SdlOptions& options, std::string& error) {
+  verbose_ = options.verbose;
   systemFont();  // a missing font package ends the program before a window flashes up
   const auto fail = [&error](const std::string& what) {
     error = what + " (" + SDL_GetError() +
@@ -204,33 +243,53 @@ bool SdlFrontend::open(const SdlOptions& options, std::string& error) {
     SDL_EventState(type, SDL_IGNORE);
   }
   SDL_StartTextInput();
-  openAudio();
   present(nowMicros());
   return true;
 }
 
-void SdlFrontend::openAudio() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-  SDL_AudioSpec want{};
-  want.freq = kAudioRate;
-  want.format = AUDIO_S16SYS;
-  want.channels = 1;
-  want.samples = 512;
-  want.callback = fillSquareWave;
-  want.userdata = &toneState_;
-  SDL_AudioSpec have{};
-  audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (audio_ == 0) return;
-  toneState_.sampleRate = have.freq;
+bool SdlFrontend::ensureAudio() {
+  if (audioTried_) return audio_ != 0;
+  audioTried_ = true;
+  const auto report = [this](const char* what) {
+    if (verbose_) std::fprintf(stderr, "zirpenchor: audio: %s\n", what);
+  };
+  {
+    const QuietStderr quiet(!verbose_);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      report((std::string("no audio driver (") + SDL_GetError() + "), staying silent").c_str());
+      return false;
+    }
+    SDL_AudioSpec want{};
+    want.freq = kAudioRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 512;
+    want.callback = fillSquareWave;
+    want.userdata = &toneState_;
+    SDL_AudioSpec have{};
+    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (audio_ == 0) {
+      report((std::string("driver ") + SDL_GetCurrentAudioDriver() + ": no device (" +
+              SDL_GetError() + "), staying silent")
+                 .c_str());
+      return false;
+    }
+    toneState_.sampleRate = have.freq;
+  }
+  report((std::string("driver ") + SDL_GetCurrentAudioDriver() + ", " +
+          std::to_string(toneState_.sampleRate) + " Hz")
+             .c_str());
   // A paused device still wakes SDL's audio thread for every buffer; holding the device
   // lock while silent parks that thread, so a waiting program uses no CPU at all.
   SDL_LockAudioDevice(audio_);
   audioParked_ = true;
   SDL_PauseAudioDevice(audio_, 0);
+  return true;
 }
 
 void SdlFrontend::tone(int frequencyHz) {
   toneState_.frequencyHz.store(std::max(frequencyHz, 0), std::memory_order_relaxed);
+  if (frequencyHz > 0) ensureAudio();
   if (audio_ == 0) return;
   const bool park = frequencyHz <= 0;
   if (park == audioParked_) return;

@@ -13,9 +13,10 @@ namespace zirp {
 struct SdlOptions {
   int scale = 0;  // initial window size 640*scale x 480*scale; 0 = automatic (2 if it fits)
   bool fullscreen = false;
+  bool verbose = false;  // report on standard error what audio the window tried
 };
 
-// Opens the window (and the audio device when there is one). Returns nullptr and sets
+// Opens the window; audio is opened when the first sound is needed. Returns nullptr and sets
 // `error` to a one-line message mentioning --headless when no display can be opened.
 // Also returns nullptr, with the font loader's message naming the package, when the
 // glyphs cannot be read. The caller owns the front end and must destroy it before the
