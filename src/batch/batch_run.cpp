@@ -105,10 +105,10 @@ bool parseValue(const BatchSetting& setting, const std::string& text, double& va
   return setting.low <= value && value <= setting.high;
 }
 
-void writeOnset(std::ostream& out, const ChirpEvent& event, Millis start) {
+void writeOnset(CsvWriter& out, const ChirpEvent& event, Millis start) {
   const auto relative = static_cast<std::int32_t>(static_cast<std::uint32_t>(event.time) -
                                                   static_cast<std::uint32_t>(start));
-  out << relative << ',' << event.index << '\n';
+  csvTimeRow(out, relative, event.index);
 }
 
 bool isPlane(RealtimeMode mode) {
@@ -147,7 +147,7 @@ bool applyBatchSetting(const std::string& assignment, std::string& error) {
   return false;
 }
 
-bool runBatch(const BatchOptions& options, std::ostream& out, std::string& error) {
+bool runBatch(const BatchOptions& options, CsvWriter& out, std::string& error) {
   HeadlessFrontend frontend;
   resetMachine(&frontend);
   simSettings() = SimSettings{};
@@ -168,12 +168,12 @@ bool runBatch(const BatchOptions& options, std::ostream& out, std::string& error
     startGraphics();
     startRealtimeRun(run, options.mode);
     const Millis start = simSettings().runStartMillis;
-    out << "time_ms,individual\n";
+    csvRaw(out, "time_ms,individual\n");
     for (const ChirpEvent* e = run.onsetQueue.head; e != nullptr; e = e->next) {
       writeOnset(out, *e, start);
     }
     freeQueue(run.onsetQueue);
-    for (std::int64_t k = 0; k < options.chirps; ++k) {
+    for (std::int64_t k = 0; k < options.chirps && !csvFailed(out); ++k) {
       scheduleOneChirp(run);
       writeOnset(out, *run.onsetQueue.tail, start);
       removeHead(run.onsetQueue);
@@ -185,7 +185,7 @@ bool runBatch(const BatchOptions& options, std::ostream& out, std::string& error
   }
   finishRealtimeRun(run);
   machine().frontend = nullptr;
-  out.flush();
+  flushCsv(out);
   return true;
 }
 

@@ -3,10 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <ostream>
 #include <string>
 #include <vector>
 
+#include "batch/csv_writer.hpp"
 #include "realtime/realtime.hpp"
 
 namespace zirp {
@@ -31,7 +31,8 @@ struct BatchOptions {
 // Checks every setting first (nothing runs when one is refused: returns false with
 // `error` set), then runs on a fresh headless machine whose virtual clock reads 0 and
 // writes "time_ms,individual" rows: the starting onsets, then each scheduled chirp,
-// with times relative to the run's start.
-bool runBatch(const BatchOptions& options, std::ostream& out, std::string& error);
+// with times relative to the run's start. It stops early once `out` has failed; the caller
+// reports the writer's error.
+bool runBatch(const BatchOptions& options, CsvWriter& out, std::string& error);
 
 }  // namespace zirp

@@ -1,5 +1,7 @@
 // The program zirpenchor-batch: runs the real-time scheduler without a window and writes
 // the scheduled chirps as CSV, for users who want numbers and for checking the model.
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <iostream>
@@ -13,6 +15,7 @@
 namespace {
 
 constexpr int kUsageExitCode = 2;
+constexpr int kOutputFailedExitCode = 1;
 
 std::string footer() {
   return "Output (standard output): CSV with the header time_ms,individual; one row for every\n"
@@ -26,7 +29,8 @@ std::string footer() {
          "modes round individualCount down to a square, as their dialog does):\n" +
          zirp::batchSettingsHelp() +
          "\n"
-         "Exit codes: 0 done, 2 bad command line or setting (nothing is run), 1 out of memory.\n"
+         "Exit codes: 0 done, 2 bad command line or setting (nothing is run), 1 out of memory\n"
+         "or the output could not be written.\n"
          "Example: zirpenchor-batch --mode line --seed 7 --chirps 50 --set individualCount=10\n";
 }
 
@@ -70,16 +74,23 @@ int run(int argc, char** argv) {
   options.mode = modes.at(mode);
 
   int exitCode = 0;
+  zirp::CsvWriter out;
+  // Closed at the end, so that an error the system reports only at close is seen too.
+  zirp::attachCsvWriter(out, STDOUT_FILENO, "standard output", true);
   try {
     std::string error;
-    if (!zirp::runBatch(options, std::cout, error)) {
+    if (!zirp::runBatch(options, out, error)) {
       std::cerr << "zirpenchor-batch: " << error << "\n";
       exitCode = kUsageExitCode;
     }
   } catch (const zirp::ProgramExit& exit) {
-    std::cout.flush();
+    zirp::flushCsv(out);
     if (!exit.message.empty()) std::cerr << exit.message << "\n";
     exitCode = exit.code;
+  }
+  if (!zirp::closeCsv(out)) {
+    std::cerr << "zirpenchor-batch: cannot write " << out.error << "\n";
+    if (exitCode == 0) exitCode = kOutputFailedExitCode;
   }
   return exitCode;
 }
