@@ -152,6 +152,20 @@ for column in 12 40 79; do expect_cell "$column" 25 00AAAA "cyan help line"; don
 for column in 2 79; do expect_cell "$column" 1 AAAAAA "light grey title line"; done
 echo "xvfb_smoke: start screen colours: red desktop, cyan help line, grey title line"
 
+# --- Print: the window's picture as the headless <shot> writes it -------------------------
+xdotool key Print
+deadline=$((SECONDS + timeout_s))
+until compgen -G 'zirpenchor-*.png' >/dev/null; do
+  [ "$SECONDS" -lt "$deadline" ] || fail "Print wrote no zirpenchor-*.png"
+  sleep 0.1
+done
+sleep 0.2
+printed=$(compgen -G 'zirpenchor-*.png' | head -n1)
+cmp -s "$printed" ref0.png || fail "$printed differs from the headless <shot> of the start screen"
+[[ "$(xdotool getwindowname "$window")" == *"$printed"* ]] || fail "the title does not name $printed"
+rm -f "$printed"
+echo "xvfb_smoke: Print: $printed equals the headless <shot>, the title names it"
+
 # --- CPU while the program waits in the menu -----------------------------------------------------
 # Ticks of user and system time of all the program's threads over $cpu_seconds; $1 names
 # the state, $2 the most ticks allowed.
@@ -246,6 +260,25 @@ if command -v python3 >/dev/null; then
     sleep 0.1
   done
   measure_cpu "in a real-time run (Alle Zusammen)" $((hz * cpu_seconds / 2))
+
+  # Pause freezes the run (chirps and the elapsed time stand still), the title says so,
+  # and a second press goes on.
+  xdotool windowfocus --sync "$window"
+  xdotool key Pause
+  sleep 0.5
+  [[ "$(xdotool getwindowname "$window")" == *angehalten* ]] || fail "the title does not show the pause"
+  shoot paused1.png
+  sleep 2
+  shoot paused2.png
+  diff=$(compare -metric AE paused1.png paused2.png null: 2>&1 || true)
+  [ "$diff" = 0 ] || fail "the picture changed during the pause ($diff pixels)"
+  xdotool key Pause
+  sleep 2
+  [ "$(xdotool getwindowname "$window")" = Zirpenchorsimulator ] || fail "the title still shows the pause"
+  shoot resumed.png
+  diff=$(compare -metric AE paused2.png resumed.png null: 2>&1 || true)
+  [ "$diff" != 0 ] || fail "the run did not go on after the second Pause"
+  echo "xvfb_smoke: Pause: the picture stood still for 2 s, the title said so, the run went on"
   close_window "$window"
   expect_exit_0 "closing the window during a real-time run"
   echo "xvfb_smoke: window closed during a real-time run: exit code 0"

@@ -46,7 +46,8 @@ constexpr char kKeySummary[] = R"(Keys:
                 one, Backspace deletes), Space switches a choice, Enter confirms the
                 whole form, Esc cancels it; a refused value beeps
   Views         Esc ends a run; a full time-course page waits for any key
-  Window        Alt+Enter full screen
+  Window        Alt+Enter full screen, Pause stops and resumes the program's time,
+                Print saves the window as zirpenchor-YYYYMMDD-HHMMSS.png
 
 README.md (installed in share/doc/zirpenchor) explains every menu entry and field.
 )";

@@ -13,11 +13,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "platform/machine.hpp"
+#include "platform/pause_clock.hpp"
 #include "platform/render.hpp"
+#include "platform/screenshot.hpp"
 #include "platform/sdl/sdl_keys.hpp"
 
 namespace zirp {
@@ -25,6 +28,9 @@ namespace zirp {
 namespace {
 
 constexpr char kTitle[] = "Zirpenchorsimulator";
+constexpr char kPausedTitle[] = "Zirpenchorsimulator - angehalten (Pause: weiter)";
+// How long the window title names a screenshot that was just written.
+constexpr std::int64_t kTitleMessageMicros = 4'000'000;
 constexpr int kScreenWidth = kCanvasWidth;    // both modes are shown 640 x 480 wide and high
 constexpr int kScreenHeight = kCanvasHeight;  // on the monitor; text is stretched to it
 constexpr std::int64_t kFrameMicros = 1'000'000 / 60;
@@ -115,10 +121,12 @@ class SdlFrontend final : public Frontend {
   // Called once by createSdlFrontend; on false the caller drops the object.
   bool open(const SdlOptions& options, std::string& error);
 
-  // The wall clock, from the steady clock so that it never steps back.
-  std::int64_t nowMicros() override { return steadyMicros() - start_; }
+  // The program's time: the wall clock, from the steady clock so that it never steps
+  // back, standing still while the Pause key holds it.
+  std::int64_t nowMicros() override { return programMicros(pause_, rawMicros()); }
   // Drains SDL's events into `keys` (the machine owns the queue) and presents a changed
-  // screen when its frame slot is open; closing the window throws ProgramExit{0}.
+  // screen when its frame slot is open; closing the window throws ProgramExit{0}. While
+  // paused it blocks until the Pause key is pressed again, so no view can step.
   void pump(KeyQueue& keys) override;
   // Blocks in SDL_WaitEventTimeout until a key arrives, the deadline, or the slot of a
   // pending frame; keys read here wait in pending_ for the next pump().
@@ -133,12 +141,24 @@ class SdlFrontend final : public Frontend {
   // Opens the audio device on the first sound; tried once, silent without a device.
   bool ensureAudio();
   void handle(const SDL_Event& event);
+  // Blocks in SDL_WaitEventTimeout for at most `waitMicros`, then handles what came.
+  void blockForEvents(std::int64_t waitMicros);
+  void holdWhilePaused();
+  void takeScreenshot();
+  // The title for the pause and the last screenshot; drops the screenshot's note when due.
+  void refreshTitle(std::int64_t raw);
+  // Wall-clock microseconds, pauses included: frames and title notes go by these.
+  std::int64_t rawMicros() const { return steadyMicros() - start_; }
   void toggleFullscreen();
   bool screenChanged() const;
   void presentIfDue(std::int64_t now);
   void present(std::int64_t now);
 
   std::int64_t start_ = steadyMicros();
+  PauseClock pause_;
+  std::string titleNote_;            // names the last screenshot, until titleNoteUntil_
+  std::int64_t titleNoteUntil_ = 0;  // raw time
+  std::string shownTitle_ = kTitle;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   int windowedWidth_ = 0, windowedHeight_ = 0;  // the size to go back to from full screen
@@ -243,7 +263,7 @@ bool SdlFrontend::open(const SdlOptions& options, std::string& error) {
     SDL_EventState(type, SDL_IGNORE);
   }
   SDL_StartTextInput();
-  present(nowMicros());
+  present(rawMicros());
   return true;
 }
 
@@ -321,6 +341,16 @@ void SdlFrontend::handle(const SDL_Event& event) {
       throw ProgramExit{0, ""};
     case SDL_KEYDOWN: {
       const SDL_Keysym& k = event.key.keysym;
+      // Pause and Print belong to the window, like Alt+Enter: the program never sees them.
+      if (k.sym == SDLK_PAUSE) {
+        if (event.key.repeat == 0) togglePause(pause_, rawMicros());
+        refreshTitle(rawMicros());
+        break;
+      }
+      if (k.sym == SDLK_PRINTSCREEN) {
+        if (event.key.repeat == 0) takeScreenshot();
+        break;
+      }
       const bool enter = k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER;
       if (enter && (k.mod & KMOD_ALT) != 0) {
         toggleFullscreen();
@@ -394,29 +424,73 @@ void SdlFrontend::present(std::int64_t now) {
   SDL_RenderPresent(renderer_);
 }
 
+void SdlFrontend::takeScreenshot() {
+  std::string name, error;
+  titleNote_ = saveScreenshot(std::time(nullptr), name, error)
+                   ? std::string(kTitle) + " - Bild gespeichert: " + name
+                   : std::string(kTitle) + " - Bild nicht gespeichert: " + error;
+  titleNoteUntil_ = rawMicros() + kTitleMessageMicros;
+  refreshTitle(rawMicros());
+}
+
+void SdlFrontend::refreshTitle(std::int64_t raw) {
+  if (!titleNote_.empty() && raw >= titleNoteUntil_) titleNote_.clear();
+  const std::string& title = !titleNote_.empty() ? titleNote_
+                             : pause_.paused     ? std::string(kPausedTitle)
+                                                 : std::string(kTitle);
+  if (title == shownTitle_) return;
+  SDL_SetWindowTitle(window_, title.c_str());
+  shownTitle_ = title;
+}
+
+void SdlFrontend::blockForEvents(std::int64_t waitMicros) {
+  waitMicros = std::clamp<std::int64_t>(waitMicros, 0, kMaxWaitMicros);
+  if (!titleNote_.empty()) {
+    waitMicros = std::clamp<std::int64_t>(titleNoteUntil_ - rawMicros(), 0, waitMicros);
+  }
+  // Rounded up: waking a little early would only loop back here for a zero wait.
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, static_cast<int>((waitMicros + 999) / 1000)) != 0) {
+    handle(event);
+    while (SDL_PollEvent(&event) != 0) handle(event);
+  }
+}
+
+void SdlFrontend::holdWhilePaused() {
+  while (pause_.paused) {
+    const std::int64_t raw = rawMicros();
+    refreshTitle(raw);
+    presentIfDue(raw);
+    std::int64_t wait = kMaxWaitMicros;
+    if (screenChanged()) wait = nextPresentMicros_ - raw;
+    blockForEvents(wait);
+  }
+}
+
 void SdlFrontend::pump(KeyQueue& keys) {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) handle(event);
+  holdWhilePaused();
   keys.insert(keys.end(), pending_.begin(), pending_.end());
   pending_.clear();
-  presentIfDue(nowMicros());
+  const std::int64_t raw = rawMicros();
+  refreshTitle(raw);
+  presentIfDue(raw);
 }
 
 void SdlFrontend::waitUntil(std::int64_t deadlineMicros) {
   for (;;) {
-    std::int64_t now = nowMicros();
-    presentIfDue(now);
+    const std::int64_t raw = rawMicros();
+    refreshTitle(raw);
+    presentIfDue(raw);
+    const std::int64_t now = nowMicros();
     if (!pending_.empty() || now >= deadlineMicros) return;
+    // Unpaused, program time runs with the wall clock; paused, the caller's next pump
+    // holds the program, so only wake for events.
+    std::int64_t wait = pause_.paused ? kMaxWaitMicros : deadlineMicros - now;
     // A change that came too early for the last frame is presented when its slot opens.
-    std::int64_t wakeAt = deadlineMicros;
-    if (screenChanged()) wakeAt = std::min(wakeAt, nextPresentMicros_);
-    const std::int64_t waitMicros = std::clamp<std::int64_t>(wakeAt - now, 0, kMaxWaitMicros);
-    // Rounded up: waking a little early would only loop back here for a zero wait.
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, static_cast<int>((waitMicros + 999) / 1000)) != 0) {
-      handle(event);
-      while (SDL_PollEvent(&event) != 0) handle(event);
-    }
+    if (screenChanged()) wait = std::min(wait, nextPresentMicros_ - raw);
+    blockForEvents(wait);
   }
 }
 
