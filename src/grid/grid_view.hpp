@@ -1,8 +1,27 @@
-// The two-dimensional automaton (command Z).
+// The two-dimensional automaton (command Z): its setup form with the memory bound, and
+// the run that builds, draws and steps the grid until Esc.
 #pragma once
+
+#include <cstdint>
+
+#include "grid/grid_engine.hpp"
+#include "model/oscillator.hpp"
+#include "textui/form.hpp"
 
 namespace zirp {
 
 void menuGrid();
+
+// The largest number of rows and of columns the form accepts for `freeBytes` of free
+// memory: round(sqrt((free - 70,000) div 35)), at most 300 and at least 1.
+int gridSizeBound(std::int64_t freeBytes);
+// The form as it opens, with `bound` in the labels and ranges of fields 1 and 2.
+Form gridSetupForm(int bound);
+// Writes a confirmed form back into the settings.
+void storeGridSetup(const Form& form);
+// Shows the form (bound from the free memory now); true when confirmed and written back.
+bool gridSetupDialog();
+// Steps the grid from time 10,000 until Esc is read at the end of a step.
+void runGrid(Grid& grid, const ScreenRect& gridRect);
 
 }  // namespace zirp

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdio>
 #include <limits>
+#include <vector>
 
 #include "model/draws.hpp"
 #include "platform/canvas.hpp"
@@ -67,16 +68,24 @@ void drawPrcScatter(const ScreenRect& box) {
 }
 
 void drawPeriodHistogram(const ScreenRect& box, const Population& population) {
+  const std::int16_t count = simSettings().individualCount;
+  std::vector<std::int32_t> periods;
+  periods.reserve(static_cast<std::size_t>(std::max<int>(count, 0)));
+  for (int i = 1; i <= count; ++i) periods.push_back(population[i].period);
+  drawPeriodHistogramOf(box, periods);
+}
+
+void drawPeriodHistogramOf(const ScreenRect& box, std::span<const std::int32_t> periods) {
   const SimSettings& s = simSettings();
   std::array<double, kBinCount + 1> bins{};  // 1..17
   std::int32_t a = 10;                       // half the labelled range when all periods are equal
   if (s.periodSpread == 0) {
-    bins[9] = s.individualCount;
+    bins[9] = static_cast<double>(periods.size());
   } else {
     a = s.gaussianPeriods ? 4 * s.periodSpread : s.periodSpread;
     const double width = 2.0 * a / kBinCount;
-    for (int i = 1; i <= s.individualCount; ++i) {
-      const double pos = (population[i].period + a - s.meanPeriod) / width + 1;
+    for (const std::int32_t period : periods) {
+      const double pos = (period + a - s.meanPeriod) / width + 1;
       if (pos < 1) {
         bins[1] += 1;
       } else if (pos > kBinCount) {

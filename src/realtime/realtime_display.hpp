@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "model/oscillator.hpp"
@@ -21,6 +22,9 @@ void drawRealtimeScreen(const ScreenRect& area, const Population& population);
 // the current colour.
 void drawPrcScatter(const ScreenRect& box);
 void drawPeriodHistogram(const ScreenRect& box, const Population& population);
+// The same histogram over any set of periods (the automaton's cells); with no spread,
+// bin 9 holds all of them.
+void drawPeriodHistogramOf(const ScreenRect& box, std::span<const std::int32_t> periods);
 // x, y relative to the area's top-left corner.
 void drawIndividual(int x, int y, bool chirping, const ScreenRect& area);
 void showElapsedTime(Millis now);

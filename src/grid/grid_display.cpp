@@ -1,0 +1,186 @@
+// Drawing of the automaton's screen. The scatter plot draws from the random sequence, so
+// it runs once per screen, after the grid is built, as in every run of the view.
+#include "grid/grid_display.hpp"
+
+#include <cassert>
+#include <cstdio>
+#include <vector>
+
+#include "model/draws.hpp"
+#include "platform/canvas.hpp"
+#include "realtime/realtime_display.hpp"
+
+namespace zirp {
+
+namespace {
+
+constexpr ScreenRect kScatterBox{10, 10, 110, 110};
+constexpr ScreenRect kHistogramBox{10, 160, 110, 250};
+constexpr int kGridLeft = 160;
+
+int slotColour(int slot) {
+  return simSettings().cellColours[static_cast<std::size_t>(slot - 1)];
+}
+
+void bar(int slot, int left, int top, int right, int bottom) {
+  setDrawColour(slotColour(slot));
+  setFillStyle(SolidFill, slotColour(slot));
+  fillBar3d(left, top, right, bottom, 0, true);
+}
+
+void drawPhaseLegend(const ScreenRect& box) {
+  const double unit = (box.x2 - box.x1) / 10.0;
+  const int top = box.y2 + 1;
+  const int bottom = top + 5;
+  for (int i = 1; i <= 10; ++i) {
+    bar(i, box.x1 + roundHalfAway((i - 1) * unit), top, box.x1 + roundHalfAway(i * unit) - 1,
+        bottom);
+  }
+  setDrawColour(slotColour(1));
+  drawLine(box.x2, top, box.x2, bottom);
+}
+
+void drawShiftLegend(const ScreenRect& box) {
+  const int right = box.x1 - 1;
+  const int left = right - 5;
+  const int mid = (box.y2 - box.y1) / 2 + box.y1;
+  const double unit = simSettings().shiftBandPercent * (box.y2 - box.y1) / 100.0;
+  for (int i = 0; i <= 3; ++i) {
+    bar(i + 1, left, mid + roundHalfAway(i * unit), right, mid + roundHalfAway((i + 1) * unit) - 1);
+  }
+  bar(1, left, mid, right, mid - roundHalfAway(unit) - 1);
+  for (int i = 1; i <= 5; ++i) {
+    bar(11 - i, left, mid - roundHalfAway(i * unit), right,
+        mid - roundHalfAway((i + 1) * unit) - 1);
+  }
+}
+
+std::string padded(std::int32_t value, int digits) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%0*d", digits, static_cast<int>(value));
+  return buffer;
+}
+
+}  // namespace
+
+void drawGridScreen(const Grid& grid, ScreenRect& gridRect) {
+  SimSettings& s = simSettings();
+  setBackgroundColour(0);
+  clearGraphics();
+  setDrawColour(11);
+  drawPrcScatter(kScatterBox);
+  drawGridLegend(kScatterBox);
+  drawGridHistogram(kHistogramBox, grid);
+
+  // The dialog allows at most 300 cells a side, which always fits with 1-pixel cells.
+  while (s.cellSize > 1 &&
+         (s.gridColumns * s.cellSize + kGridLeft >= 639 || s.gridRows * s.cellSize >= 479)) {
+    --s.cellSize;
+  }
+  gridRect.x1 = kGridLeft;
+  gridRect.y1 = static_cast<std::int16_t>((479 - s.gridRows * s.cellSize) / 2);
+  gridRect.x2 = static_cast<std::int16_t>(kGridLeft + s.gridColumns * s.cellSize);
+  gridRect.y2 = static_cast<std::int16_t>(gridRect.y1 + s.gridRows * s.cellSize);
+
+  setDrawColour(11);
+  drawRectangle(gridRect.x1 - 3, gridRect.y1 - 3, gridRect.x2 + 3, gridRect.y2 + 3);
+  drawRectangle(gridRect.x1 - 1, gridRect.y1 - 1, gridRect.x2 + 1, gridRect.y2 + 1);
+}
+
+void drawGridLegend(const ScreenRect& box) {
+  if (simSettings().colourByPhase) {
+    drawPhaseLegend(box);
+  } else {
+    drawShiftLegend(box);
+  }
+}
+
+void drawGridHistogram(const ScreenRect& box, const Grid& grid) {
+  std::vector<std::int32_t> periods;
+  periods.reserve(static_cast<std::size_t>(grid.count));
+  for (GridLink i = grid.count > 0 ? 0 : kNoCell; i != kNoCell; i = grid.cells[i].next) {
+    periods.push_back(grid.cells[i].period);
+  }
+  drawPeriodHistogramOf(box, periods);
+}
+
+std::string gridTimeText(Millis now) {
+  std::int32_t t = now - kGridStartMillis;
+  const std::int32_t ms = t % 1000;
+  t /= 1000;
+  const std::int32_t seconds = t % 60;
+  t /= 60;
+  const std::int32_t minutes = t % 60;
+  const std::int32_t hours = t / 60;
+  return padded(hours, 2) + ":" + padded(minutes, 2) + ":" + padded(seconds, 2) + "." +
+         padded(ms, 3);
+}
+
+void showGridTime(Millis now) {
+  setDrawColour(11);
+  setFillStyle(SolidFill, 1);
+  fillBar3d(10, 390, 110, 410, 0, true);
+  setDrawColour(14);
+  setTextJustify(RightText, CentreTextV);
+  setTextSize(5);
+  drawTextAt(105, 398, gridTimeText(now));
+}
+
+int codeColour(std::int16_t code) {
+  if (code == kBlackCode) return 0;
+  int slot = 0;
+  if (code >= -100 && code <= -3) {
+    slot = 4;
+  } else if (code == -2) {
+    slot = 3;
+  } else if (code == -1) {
+    slot = 2;
+  } else if (code == 0) {
+    slot = 1;
+  } else if (code >= 1 && code <= 4) {
+    slot = 11 - code;
+  } else if (code >= 5 && code <= 100) {
+    slot = 6;
+  } else {
+    return 15;
+  }
+  return slotColour(slot);
+}
+
+void drawGridCell(const ScreenRect& gridRect, int column, int row, std::int16_t code) {
+  const int size = simSettings().cellSize;
+  const int colour = codeColour(code);
+  const int x = gridRect.x1 + (column - 1) * size;
+  const int y = gridRect.y1 + (row - 1) * size;
+  setDrawColour(colour);
+  setFillStyle(SolidFill, colour);
+  fillBar3d(x, y, x + size - 1, y + size - 1, 0, true);
+}
+
+std::int16_t cellPhasePercent(const GridCell& cell, Millis now) {
+  const double elapsed = gridmath::sub(now, cell.cycleStart);
+  return static_cast<std::int16_t>(roundHalfAway(elapsed / (cell.period / 100.0)));
+}
+
+int phaseColour(std::int16_t percent) {
+  int slot = 1;
+  if (percent > 10 && percent <= 100) slot = (percent - 1) / 10 + 1;
+  return slotColour(slot);
+}
+
+std::int32_t shiftCode(const GridCell& cell) {
+  const double shift = gridmath::sub(cell.cycleStart, cell.chirpOnset);
+  const auto percent = static_cast<std::int16_t>(roundHalfAway(shift / (cell.period / 100.0)));
+  return percent / simSettings().shiftBandPercent;
+}
+
+GridScreenSink::GridScreenSink(const ScreenRect& gridRect)
+    : rect_(gridRect),
+      size_(simSettings().cellSize),
+      rowStride_(kCanvasRowBytes * simSettings().cellSize),
+      origin_(canvas().pixels.data() + gridRect.y1 * kCanvasRowBytes + gridRect.x1),
+      byPhase_(simSettings().colourByPhase) {
+  assert(size_ >= 1);
+}
+
+}  // namespace zirp

@@ -1,0 +1,180 @@
+// Building, linking and freeing the grid, and the parts of the step rule that run only
+// when a cell hears or answers a chirp.
+#include "grid/grid_engine.hpp"
+
+#include <cassert>
+#include <new>
+
+#include "model/draws.hpp"
+#include "platform/heap.hpp"
+#include "platform/random.hpp"
+
+namespace zirp {
+
+namespace {
+
+// A drawn period whose low 16 bits are not positive (only possible for settings no dialog
+// allows) is drawn again, so that no phase computation divides by zero.
+constexpr int kPeriodDrawLimit = 1000;
+
+std::int16_t drawCellPeriod() {
+  for (int attempt = 0; attempt < kPeriodDrawLimit; ++attempt) {
+    const auto period = static_cast<std::int16_t>(drawPeriod());
+    if (period > 0) return period;
+  }
+  return 1;
+}
+
+// Cell (row, column) of the block, both from 1: the grid is held row by row, so this is
+// the cell reached from the start of `row` along `next` column - 1 times.
+GridLink cellAt(const Grid& grid, int row, int column) {
+  return (row - 1) * grid.columns + (column - 1);
+}
+
+void linkTorus(Grid& grid) {
+  GridCell* cells = grid.cells;
+  for (int r = 1; r <= grid.rows; ++r) {
+    for (int c = 1; c <= grid.columns; ++c) {
+      const GridLink self = cellAt(grid, r, c);
+      GridCell& cell = cells[self];
+      cell.right = c == grid.columns ? cellAt(grid, r, 1) : cell.next;
+      cells[cell.right].left = self;
+      cell.above = r == 1 ? cellAt(grid, grid.rows, c) : cellAt(grid, r - 1, c);
+      cells[cell.above].below = self;
+    }
+  }
+}
+
+void linkPlane(Grid& grid) {
+  GridCell* cells = grid.cells;
+  for (int r = 1; r <= grid.rows; ++r) {
+    for (int c = 1; c <= grid.columns; ++c) {
+      const GridLink self = cellAt(grid, r, c);
+      GridCell& cell = cells[self];
+      cell.right = c == grid.columns ? kNoCell : cell.next;
+      if (cell.right != kNoCell) cells[cell.right].left = self;
+      if (r == 1) {
+        cell.above = kNoCell;
+      } else {
+        cell.above = cellAt(grid, r - 1, c);
+        cells[cell.above].below = self;
+      }
+      if (c == 1) cell.left = kNoCell;
+      if (r == grid.rows) cell.below = kNoCell;
+    }
+  }
+}
+
+}  // namespace
+
+GridCell* createCell(Grid& grid) {
+  if (grid.count >= grid.capacity || !allocationAllowed()) return nullptr;
+  GridCell& cell = grid.cells[grid.count];
+  cell = GridCell{};
+  cell.stimulus = {0, 0};
+  cell.period = drawCellPeriod();
+  if (simSettings().synchronousStart) {
+    cell.cycleStart = kGridStartMillis - cell.period;
+  } else {
+    const double u = uniformReal();
+    cell.cycleStart = kGridStartMillis - roundHalfAway(cell.period * u);
+  }
+  cell.chirpOnset = cell.cycleStart;
+  cell.chirping = false;
+  ++grid.count;
+  return &cell;
+}
+
+bool buildGrid(Grid& grid) {
+  freeGrid(grid);
+  const SimSettings& s = simSettings();
+  assert(s.gridRows >= 1 && s.gridRows <= kGridSideLimit);
+  assert(s.gridColumns >= 1 && s.gridColumns <= kGridSideLimit);
+  const std::int32_t total = std::int32_t{s.gridRows} * s.gridColumns;
+  grid.rows = s.gridRows;
+  grid.columns = s.gridColumns;
+  // The block is itself one allocation; the cells in it are counted one by one.
+  if (!allocationAllowed()) return false;
+  grid.cells = new (std::nothrow) GridCell[static_cast<std::size_t>(total)];
+  if (grid.cells == nullptr) return false;
+  grid.capacity = total;
+
+  GridCell* previous = createCell(grid);
+  if (previous == nullptr) return false;
+  for (std::int32_t i = 2; i <= total; ++i) {
+    GridCell* cell = createCell(grid);
+    if (cell == nullptr) return false;
+    previous->next = grid.count - 1;
+    previous = cell;
+  }
+  if (s.gridTorus) {
+    linkTorus(grid);
+  } else {
+    linkPlane(grid);
+  }
+  return true;
+}
+
+void freeGrid(Grid& grid) {
+  delete[] grid.cells;
+  grid = Grid{};
+}
+
+Millis gridPhaseResponse(Millis a, Millis t, std::int16_t p) {
+  const SimSettings& s = simSettings();
+  double phase = static_cast<double>(gridmath::sub(t, a)) / static_cast<double>(p);
+  phase = normalDraw(phase, s.phaseSpread);
+  if (phase <= 0 || phase >= 1) return a;
+  double shift = phaseResponseCurve(phase);
+  shift = normalDraw(shift, s.shiftSpread);
+  Millis n = gridmath::add(a, roundHalfAway(shift * p));
+  if (gridmath::add(n, p) < t) n = gridmath::sub(t, p);
+  return n;
+}
+
+void answerStimulus(GridCell& cell, int s) {
+  const Millis t = gridmath::add(cell.cycleStart, cell.stimulus[s]);
+  const Millis n = gridPhaseResponse(cell.cycleStart, t, cell.period);
+  cell.cycleStart = n;
+  auto offset = static_cast<std::int16_t>(gridmath::sub(t, n));
+  if (offset < 0) offset = 0;
+  cell.stimulus[s] = offset;
+  cell.stimulus[1 - s] = offset;
+}
+
+void recordStimulus(GridCell& hearer, Millis t, int w, Millis now) {
+  const SimSettings& s = simSettings();
+  const Millis d = gridmath::add(hearer.cycleStart, hearer.stimulus[w]);
+  if (d > gridmath::sub(now, s.gridTimeStep)) {
+    if (d < t) hearer.stimulus[w] = static_cast<std::int16_t>(gridmath::sub(t, hearer.cycleStart));
+  } else if (gridmath::add(d, s.chirpDuration) < t) {
+    const Millis x = gridmath::sub(t, hearer.cycleStart);
+    hearer.stimulus[w] = x >= 0 && x < hearer.period ? static_cast<std::int16_t>(x) : 0;
+  }
+}
+
+void notifyFourNeighbours(Grid& grid, const GridCell& cell, int w, Millis now) {
+  const Millis onset = cell.cycleStart;
+  GridCell* cells = grid.cells;
+  for (GridLink link : {cell.below, cell.left, cell.above, cell.right}) {
+    if (link != kNoCell) recordStimulus(cells[link], onset, w, now);
+  }
+}
+
+void notifyEightNeighbours(Grid& grid, const GridCell& cell, int w, Millis now) {
+  notifyFourNeighbours(grid, cell, w, now);
+  const Millis onset = cell.cycleStart;
+  GridCell* cells = grid.cells;
+  const auto diagonal = [&](GridLink through, bool viaLeft) {
+    const GridLink beside = viaLeft ? cell.left : cell.right;
+    if (through == kNoCell || beside == kNoCell) return;
+    const GridLink target = viaLeft ? cells[through].left : cells[through].right;
+    if (target != kNoCell) recordStimulus(cells[target], onset, w, now);
+  };
+  diagonal(cell.below, true);
+  diagonal(cell.below, false);
+  diagonal(cell.above, true);
+  diagonal(cell.above, false);
+}
+
+}  // namespace zirp

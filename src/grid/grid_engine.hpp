@@ -1,0 +1,148 @@
+// The two-dimensional automaton's state and step rule.
+//
+// Every cell is an oscillator that hears its four or eight nearest neighbours. A step
+// visits every cell once in row-major order: the cell first answers an onset it heard in
+// the previous step (read slot), then chirps when its cycle is over and offers that
+// chirp at once to its neighbours, who record it in their write slot and answer it in
+// the next step. The two slots swap roles from step to step.
+//
+// The cells live in one block with their links as indices, resolved once when the grid
+// is built, so a step only follows links. The step calls a display sink at three fixed
+// points; the sink is a template parameter so that the screen's per-cell drawing is
+// inlined into the loop.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "model/settings.hpp"
+
+namespace zirp {
+
+using GridLink = std::int32_t;  // index of a cell in the grid's block
+constexpr GridLink kNoCell = -1;
+
+// Time at which every run starts.
+constexpr Millis kGridStartMillis = 10000;
+// Capacity of the row table: the largest number of rows and of columns.
+constexpr int kGridSideLimit = 300;
+
+struct GridCell {
+  Millis cycleStart = 0;                   // due to chirp when cycleStart + period <= now
+  Millis chirpOnset = 0;                   // onset of the last chirp
+  std::array<std::int16_t, 2> stimulus{};  // heard onset counted from cycleStart; 0 = none
+  std::int16_t period = 0;                 // ms, at least 1
+  bool chirping = false;
+  GridLink below = kNoCell;  // same column, next row
+  GridLink left = kNoCell;   // same row, previous column
+  GridLink above = kNoCell;  // same column, previous row
+  GridLink right = kNoCell;  // same row, next column
+  GridLink next = kNoCell;   // following cell in row-major order
+};
+
+// A grid, reached through its head: cell 0 is the head, and the chain along `next` is
+// the cells created so far. `rows` and `columns` are those of the settings it was built
+// from; an empty grid (count 0) has no head.
+struct Grid {
+  GridCell* cells = nullptr;  // one block of rows * columns cells, owned
+  std::int32_t count = 0;     // cells created so far
+  std::int32_t capacity = 0;
+  std::int16_t rows = 0;
+  std::int16_t columns = 0;
+};
+
+// The next cell of the grid's block with its period and start drawn, or nullptr when no
+// memory is left. Each cell is one allocation for the heap's accounting, so a heap that
+// runs out part-way stops a build where it runs out.
+GridCell* createCell(Grid& grid);
+// Creates and links gridRows * gridColumns cells from the settings; false when a cell
+// could not be created, with the cells created so far still in the grid for freeGrid.
+bool buildGrid(Grid& grid);
+// Frees every cell and leaves the grid empty; an empty grid is allowed.
+void freeGrid(Grid& grid);
+
+// The grid's phase-response rule: the new cycle start of a cell with cycle start `a`
+// and period `p` that hears an onset at `t`. Draws as applyPhaseResponse does.
+Millis gridPhaseResponse(Millis a, Millis t, std::int16_t p);
+// Offers the onset `t` to `hearer` in slot `w`.
+void recordStimulus(GridCell& hearer, Millis t, int w, Millis now);
+// Offers the cell's chirp, whose onset is its cycleStart, to its neighbours in slot `w`.
+void notifyFourNeighbours(Grid& grid, const GridCell& cell, int w, Millis now);
+void notifyEightNeighbours(Grid& grid, const GridCell& cell, int w, Millis now);
+
+namespace gridmath {
+inline Millis add(Millis a, std::int32_t b) {
+  return static_cast<Millis>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+inline Millis sub(Millis a, Millis b) {
+  return static_cast<Millis>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
+}  // namespace gridmath
+
+// The settings a step reads, looked up once per step instead of once per cell.
+struct GridStepSettings {
+  std::int32_t timeStep;
+  std::int32_t chirpDuration;
+  bool colourByPhase;
+  bool fourNeighbours;
+};
+
+inline GridStepSettings gridStepSettings() {
+  const SimSettings& s = simSettings();
+  return {s.gridTimeStep, s.chirpDuration, s.colourByPhase, s.fourNeighbours};
+}
+
+// Answers the onset in slot `s`, which lies in the previous step; both slots then hold
+// the answered onset. Out of line: answering is rare next to the visit itself.
+void answerStimulus(GridCell& cell, int s);
+
+// One step at time `now` with read slot `s`. The sink provides
+//   drawCellPhase(const GridCell&, int column, int row, Millis now)
+//   drawChirpStart(const GridCell&, int column, int row)  (before the chirp changes it)
+//   drawChirpEnd(int column, int row)
+// and only reads the cells.
+template <class Sink>
+void stepGrid(Grid& grid, Millis now, int s, Sink& sink) {
+  const GridStepSettings settings = gridStepSettings();
+  const int w = 1 - s;
+  const Millis answerFrom = gridmath::sub(now, 2 * settings.timeStep);  // exclusive
+  const Millis answerTo = gridmath::sub(now, settings.timeStep);        // inclusive
+  GridCell* const cells = grid.cells;
+  GridLink index = grid.count > 0 ? 0 : kNoCell;
+  for (int row = 1; row <= grid.rows; ++row) {
+    for (int column = 1; column <= grid.columns; ++column) {
+      GridCell& cell = cells[index];
+      const std::int16_t v = cell.stimulus[s];
+      if (v > 0) {
+        const Millis t = gridmath::add(cell.cycleStart, v);
+        if (answerFrom < t && t <= answerTo) answerStimulus(cell, s);
+      }
+      if (settings.colourByPhase) sink.drawCellPhase(cell, column, row, now);
+      if (gridmath::add(cell.cycleStart, cell.period) <= now) {
+        sink.drawChirpStart(cell, column, row);
+        cell.cycleStart = gridmath::add(cell.cycleStart, cell.period);
+        cell.chirpOnset = cell.cycleStart;
+        cell.stimulus = {0, 0};
+        cell.chirping = true;
+        if (settings.fourNeighbours) {
+          notifyFourNeighbours(grid, cell, w, now);
+        } else {
+          notifyEightNeighbours(grid, cell, w, now);
+        }
+      } else if (cell.chirping && gridmath::add(cell.chirpOnset, settings.chirpDuration) <= now) {
+        sink.drawChirpEnd(column, row);
+        cell.chirping = false;
+      }
+      index = cell.next;
+    }
+  }
+}
+
+// A sink that draws nothing.
+struct NoGridDrawing {
+  void drawCellPhase(const GridCell&, int, int, Millis) {}
+  void drawChirpStart(const GridCell&, int, int) {}
+  void drawChirpEnd(int, int) {}
+};
+
+}  // namespace zirp

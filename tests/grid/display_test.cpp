@@ -1,0 +1,219 @@
+// Pixel checks of the automaton's screen: the grid area and its frames, the cell-size
+// fit, both legends, the time box, and the colours of phases and chirps.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "grid/grid_display.hpp"
+#include "grid/grid_view.hpp"
+#include "grid_fixture.hpp"
+#include "platform/canvas.hpp"
+
+namespace zirp {
+namespace {
+
+int pixel(int x, int y) {
+  return canvas().pixels[y * kCanvasWidth + x];
+}
+
+class DisplayTest : public GridTest {
+ protected:
+  void SetUp() override {
+    GridTest::SetUp();
+    resetCanvas();
+  }
+  ScreenRect drawScreen() {
+    if (grid.count == 0) {
+      EXPECT_TRUE(buildGrid(grid));
+    }
+    ScreenRect rect;
+    drawGridScreen(grid, rect);
+    return rect;
+  }
+};
+
+TEST_F(DisplayTest, DefaultGridAreaAndItsDoubleFrame) {
+  const ScreenRect r = drawScreen();
+  EXPECT_EQ(r.x1, 160);
+  EXPECT_EQ(r.y1, 89);
+  EXPECT_EQ(r.x2, 460);
+  EXPECT_EQ(r.y2, 389);
+  for (int y : {86, 88, 200, 390, 392}) {
+    SCOPED_TRACE(y);
+    EXPECT_EQ(pixel(157, y), 11);
+    EXPECT_EQ(pixel(463, y), 11);
+  }
+  EXPECT_EQ(pixel(159, 200), 11);
+  EXPECT_EQ(pixel(461, 200), 11);
+  EXPECT_EQ(pixel(158, 200), 0);
+  EXPECT_EQ(pixel(160, 200), 0);  // cells are black until drawn
+  EXPECT_EQ(pixel(300, 86), 11);
+  EXPECT_EQ(pixel(300, 87), 0);
+  EXPECT_EQ(pixel(300, 88), 11);
+  EXPECT_EQ(pixel(300, 392), 11);
+  EXPECT_EQ(pixel(10, 10), 11);   // scatter box
+  EXPECT_EQ(pixel(10, 160), 11);  // histogram box
+  EXPECT_EQ(pixel(15, 250), 14);  // the bars stand on y = 250 from x = 15
+  EXPECT_EQ(pixel(14, 250), 11);
+}
+
+TEST_F(DisplayTest, CellSizeIsFittedToTheScreenAndTheNextDialogShowsIt) {
+  struct Case {
+    int rows, columns, size, fitted;
+  } cases[] = {{50, 50, 20, 9}, {50, 50, 6, 6},  {300, 300, 20, 1}, {1, 300, 2, 1},
+               {10, 1, 20, 20}, {24, 1, 20, 19}, {23, 53, 9, 9},    {23, 54, 9, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rows << " x " << c.columns << " of " << c.size);
+    freeGrid(grid);
+    simSettings().gridRows = static_cast<std::int16_t>(c.rows);
+    simSettings().gridColumns = static_cast<std::int16_t>(c.columns);
+    simSettings().cellSize = static_cast<std::int16_t>(c.size);
+    const ScreenRect r = drawScreen();
+    EXPECT_EQ(simSettings().cellSize, c.fitted);
+    EXPECT_EQ(r.x2 - r.x1, c.columns * c.fitted);
+    EXPECT_EQ(r.y1, (479 - c.rows * c.fitted) / 2);
+    EXPECT_EQ(gridSetupForm(300)[9].valueText, std::to_string(c.fitted));
+  }
+}
+
+TEST_F(DisplayTest, PhaseLegendUnderTheScatter) {
+  simSettings().colourByPhase = true;
+  drawScreen();
+  const std::vector<int> colours{14, 12, 4, 13, 5, 1, 3, 11, 2, 10};
+  for (int y = 111; y <= 116; ++y) {
+    for (int x = 10; x <= 109; ++x) {
+      ASSERT_EQ(pixel(x, y), colours[static_cast<std::size_t>((x - 10) / 10)]) << x << "," << y;
+    }
+    EXPECT_EQ(pixel(110, y), 14);
+  }
+  EXPECT_EQ(pixel(50, 117), 0);
+  EXPECT_EQ(pixel(6, 50), 0);  // no chirp legend
+}
+
+TEST_F(DisplayTest, ChirpLegendBesideTheScatter) {
+  simSettings().colourByPhase = false;
+  drawScreen();
+  struct Band {
+    int top, bottom, colour;
+  } bands[] = {{17, 25, 1},  {26, 32, 3},  {33, 39, 11}, {40, 46, 2}, {47, 53, 10},
+               {54, 66, 14}, {67, 73, 12}, {74, 80, 4},  {81, 87, 13}};
+  for (const Band& b : bands) {
+    for (int y = b.top; y <= b.bottom; ++y) {
+      for (int x = 4; x <= 9; ++x) ASSERT_EQ(pixel(x, y), b.colour) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(pixel(6, 16), 0);
+  EXPECT_EQ(pixel(6, 88), 0);
+  EXPECT_EQ(pixel(3, 50), 0);
+  EXPECT_EQ(pixel(50, 113), 0);  // no phase legend
+}
+
+TEST_F(DisplayTest, TimeBoxShowsTheTimeSinceTheStart) {
+  struct Case {
+    Millis now;
+    const char* text;
+  } cases[] = {
+      {kGridStartMillis, "00:00:00.000"},
+      {kGridStartMillis + 100 * 10, "00:00:01.000"},
+      {kGridStartMillis + 65250, "00:01:05.250"},
+      {kGridStartMillis + 25 * 3600000 + 7, "25:00:00.007"},
+      {kGridStartMillis + 100 * 3600000, "100:00:00.000"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(gridTimeText(c.now), c.text);
+
+  showGridTime(kGridStartMillis);
+  EXPECT_EQ(pixel(10, 390), 11);
+  EXPECT_EQ(pixel(110, 410), 11);
+  EXPECT_EQ(pixel(108, 392), 1);
+  int yellow = 0;
+  for (int y = 391; y < 410; ++y) {
+    for (int x = 11; x < 110; ++x) yellow += pixel(x, y) == 14;
+  }
+  EXPECT_GT(yellow, 20);
+  std::vector<std::uint8_t> first(canvas().pixels.begin(), canvas().pixels.end());
+  showGridTime(kGridStartMillis + 1000);
+  EXPECT_NE(first, std::vector<std::uint8_t>(canvas().pixels.begin(), canvas().pixels.end()));
+}
+
+TEST_F(DisplayTest, PhaseColoursIncludingTheDueStepAndNegativePhases) {
+  GridCell cell;
+  cell.period = 1000;
+  cell.cycleStart = 9000;
+  struct Case {
+    Millis now;
+    std::int16_t percent;
+    int colour;
+  } cases[] = {
+      {9000, 0, 14},    {9104, 10, 14}, {9105, 11, 12},   {9204, 20, 12},
+      {9505, 51, 1},    {9950, 95, 10}, {10000, 100, 10},  // slot 10, drawn in the step before the
+                                                           // chirp
+      {10005, 101, 14},                                    // slot 1
+      {8990, -1, 14},                                      // a delay moved the cycle start past now
+      {8000, -100, 14},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.now);
+    EXPECT_EQ(cellPhasePercent(cell, c.now), c.percent);
+    EXPECT_EQ(phaseColour(c.percent), c.colour);
+  }
+  // On screen: cell (2, 3) of 6-pixel cells, the square and nothing around it.
+  const ScreenRect rect = drawScreen();
+  GridScreenSink sink(rect);
+  sink.drawCellPhase(cell, 3, 2, 10000);
+  const int x = 160 + 12, y = 89 + 6;
+  for (int dy = 0; dy < 6; ++dy) {
+    for (int dx = 0; dx < 6; ++dx) EXPECT_EQ(pixel(x + dx, y + dy), 10);
+  }
+  EXPECT_EQ(pixel(x - 1, y), 0);
+  EXPECT_EQ(pixel(x + 6, y), 0);
+  EXPECT_EQ(pixel(x, y + 6), 0);
+  sink.drawCellPhase(cell, 3, 2, 10005);
+  EXPECT_EQ(pixel(x + 5, y + 5), 14);
+}
+
+TEST_F(DisplayTest, ChirpColoursTellTheShiftOfTheEndingCycle) {
+  struct Case {
+    std::int16_t code;
+    int colour;
+  } codes[] = {{kBlackCode, 0}, {-101, 15}, {-100, 13}, {-3, 13}, {-2, 4}, {-1, 12}, {0, 14},
+               {1, 10},         {2, 2},     {3, 11},    {4, 3},   {5, 1},  {100, 1}, {101, 15}};
+  for (const Case& c : codes) EXPECT_EQ(codeColour(c.code), c.colour) << c.code;
+
+  GridCell cell;
+  cell.period = 1000;
+  cell.chirpOnset = 5000;
+  struct Shift {
+    Millis cycleStart;
+    std::int32_t code;
+  } shifts[] = {{5000, 0}, {5064, 0},  {5065, 1},  {5134, 1},          {5135, 2},
+                {4936, 0}, {4935, -1}, {4860, -2}, {5000 + 7070, 101}, {5000 - 7070, -101}};
+  for (const Shift& s : shifts) {
+    cell.cycleStart = s.cycleStart;
+    EXPECT_EQ(shiftCode(cell), s.code) << s.cycleStart;
+  }
+}
+
+TEST_F(DisplayTest, ChirpColouringFlashesAndBlanksTheSquare) {
+  simSettings().colourByPhase = false;
+  simSettings().synchronousStart = true;
+  const ScreenRect rect = drawScreen();
+  GridScreenSink sink(rect);
+  stepGrid(grid, kGridStartMillis, 1, sink);
+  // Every cell flashes yellow in the first step: nothing was answered before.
+  for (int y = rect.y1; y < rect.y2; ++y) {
+    for (int x = rect.x1; x < rect.x2; ++x) ASSERT_EQ(pixel(x, y), 14) << x << "," << y;
+  }
+  sink.drawChirpEnd(1, 1);
+  EXPECT_EQ(pixel(160, 89), 0);
+  EXPECT_EQ(pixel(165, 94), 0);
+  EXPECT_EQ(pixel(166, 89), 14);
+  // Phase colouring ignores chirp starts and ends.
+  simSettings().colourByPhase = true;
+  GridScreenSink phaseSink(rect);
+  phaseSink.drawChirpEnd(2, 1);
+  EXPECT_EQ(pixel(166, 89), 14);
+}
+
+}  // namespace
+}  // namespace zirp
