@@ -13,7 +13,8 @@
 #include "model/settings.hpp"
 #include "platform/heap.hpp"
 #include "platform/keyboard.hpp"
-#include "realtime/realtime_dialog.hpp"
+#include "platform/pace.hpp"
+#include "textui/form_fields.hpp"
 #include "textui/windows.hpp"
 
 namespace zirp {
@@ -54,8 +55,8 @@ Form gridSetupForm(int bound) {
   form[2] = choiceField("Verteilung der endog. Rhythmen ", "Random", "Gaußsch", s.gaussianPeriods);
   form[3] = wholeField("Mittelwert der Perioden [ms]   ", s.meanPeriod, 1000, 5000);
   form[4] = wholeField("Stabw. der Perioden            ", s.periodSpread, 0, 500);
-  form[5] = realField("Stabw. der Phasen              ", s.phaseSpread);
-  form[6] = realField("Stabw. der Phasenshifts        ", s.shiftSpread);
+  form[5] = realField("Stabw. der Phasen              ", s.phaseSpread, 5, 3, 0.0, 0.5);
+  form[6] = realField("Stabw. der Phasenshifts        ", s.shiftSpread, 5, 3, 0.0, 0.5);
   form[7] = choiceField("Synchroner Start?              ", "Nein", "Ja", s.synchronousStart);
   form[8] = wholeField("Zeitschritte in ms [1..50]     ", s.gridTimeStep, 1, 50);
   form[9] = wholeField("Feldgröße in Pixel             ", s.cellSize, 1, 20);
@@ -72,17 +73,17 @@ void storeGridSetup(const Form& form) {
   };
   s.gridColumns = whole(0, s.gridColumns);
   s.gridRows = whole(1, s.gridRows);
-  s.gaussianPeriods = choiceValue(form[2]);
+  s.gaussianPeriods = secondChoice(form[2]);
   s.meanPeriod = whole(3, s.meanPeriod);
   s.periodSpread = whole(4, s.periodSpread);
   s.phaseSpread = realValue(form[5], s.phaseSpread);
   s.shiftSpread = realValue(form[6], s.shiftSpread);
-  s.synchronousStart = choiceValue(form[7]);
+  s.synchronousStart = secondChoice(form[7]);
   s.gridTimeStep = whole(8, s.gridTimeStep);
   s.cellSize = whole(9, s.cellSize);
-  s.fourNeighbours = choiceValue(form[10]);
-  s.gridTorus = choiceValue(form[11]);
-  s.colourByPhase = choiceValue(form[12]);
+  s.fourNeighbours = secondChoice(form[10]);
+  s.gridTorus = secondChoice(form[11]);
+  s.colourByPhase = secondChoice(form[12]);
 }
 
 bool gridSetupDialog() {
@@ -99,6 +100,7 @@ void runGrid(Grid& grid, const ScreenRect& gridRect) {
   for (;;) {
     showGridTime(now);
     stepGrid(grid, now, readSlot, sink);
+    paceSimulatedStep(simSettings().gridTimeStep);
     now = gridmath::add(now, simSettings().gridTimeStep);
     readSlot = 1 - readSlot;
     std::uint8_t stepKey = '0';
