@@ -2,11 +2,14 @@
 // into the off-screen canvas, start times, starting onsets), so the random sequence is
 // consumed as in the view, and then drives the same scheduler one chirp at a time. The
 // order in which the view tops its queue up does not matter: only the scheduler changes
-// the population.
+// the population. The time-course modes live in sequence_batch.cpp.
 #include "batch/batch_run.hpp"
 
+#include <algorithm>
 #include <functional>
+#include <initializer_list>
 
+#include "batch/sequence_batch.hpp"
 #include "model/settings.hpp"
 #include "platform/headless/headless_frontend.hpp"
 #include "platform/machine.hpp"
@@ -22,49 +25,99 @@ namespace {
 
 enum class ValueKind { Whole, Real, Boolean };
 
+// A set of modes, one bit per mode.
+using ModeSet = unsigned;
+
+constexpr ModeSet modeSet(std::initializer_list<BatchMode> modes) {
+  ModeSet set = 0;
+  for (const BatchMode m : modes) set |= 1u << m;
+  return set;
+}
+
+constexpr ModeSet kRealtimeModes = modeSet({BatchAll, BatchLine, BatchPlane4, BatchPlane8});
+constexpr ModeSet kPlaneModes = modeSet({BatchPlane4, BatchPlane8});
+constexpr ModeSet kSequenceModes = modeSet({BatchSequence, BatchCa1});
+// Every engine that runs the population of oscillators and the phase-response rule.
+constexpr ModeSet kChorusModes = kRealtimeModes | kSequenceModes;
+
 struct BatchSetting {
   const char* name;
   ValueKind kind;
   double low, high;  // as the dialog that edits the setting allows
   std::function<void(SimSettings&, double)> store;
+  ModeSet readBy;  // the modes whose view reads the setting
 };
 
 const std::vector<BatchSetting>& batchSettings() {
   static const std::vector<BatchSetting> table = [] {
     std::vector<BatchSetting> t{
         {"individualCount", ValueKind::Whole, 1, 200,
-         [](SimSettings& s, double v) { s.individualCount = static_cast<std::int16_t>(v); }},
+         [](SimSettings& s, double v) { s.individualCount = static_cast<std::int16_t>(v); },
+         kChorusModes},
         {"synchronousStart", ValueKind::Boolean, 0, 1,
-         [](SimSettings& s, double v) { s.synchronousStart = v != 0; }},
+         [](SimSettings& s, double v) { s.synchronousStart = v != 0; }, kChorusModes},
         {"phaseSpread", ValueKind::Real, 0, 0.5,
-         [](SimSettings& s, double v) { s.phaseSpread = v; }},
+         [](SimSettings& s, double v) { s.phaseSpread = v; }, kChorusModes},
         {"shiftSpread", ValueKind::Real, 0, 0.5,
-         [](SimSettings& s, double v) { s.shiftSpread = v; }},
+         [](SimSettings& s, double v) { s.shiftSpread = v; }, kChorusModes},
         {"chirpDuration", ValueKind::Whole, 1, 1000,
-         [](SimSettings& s, double v) { s.chirpDuration = static_cast<std::uint16_t>(v); }},
+         [](SimSettings& s, double v) { s.chirpDuration = static_cast<std::uint16_t>(v); },
+         kChorusModes},
         {"meanPeriod", ValueKind::Whole, 1000, 5000,
-         [](SimSettings& s, double v) { s.meanPeriod = static_cast<std::int16_t>(v); }},
+         [](SimSettings& s, double v) { s.meanPeriod = static_cast<std::int16_t>(v); },
+         kChorusModes},
         {"periodSpread", ValueKind::Whole, 0, 500,
-         [](SimSettings& s, double v) { s.periodSpread = static_cast<std::int16_t>(v); }},
+         [](SimSettings& s, double v) { s.periodSpread = static_cast<std::int16_t>(v); },
+         kChorusModes},
+        // The plane modes name their neighbourhood; the setting may only agree with it.
         {"fourNeighbours", ValueKind::Boolean, 0, 1,
-         [](SimSettings& s, double v) { s.fourNeighbours = v != 0; }},
+         [](SimSettings& s, double v) { s.fourNeighbours = v != 0; }, kPlaneModes},
+        {"singleTraces", ValueKind::Boolean, 0, 1,
+         [](SimSettings& s, double v) { s.singleTraces = v != 0; }, kSequenceModes},
         {"gaussianPeriods", ValueKind::Boolean, 0, 1,
-         [](SimSettings& s, double v) { s.gaussianPeriods = v != 0; }},
-        {"jumpPhase", ValueKind::Real, 0, 1, [](SimSettings& s, double v) { s.jumpPhase = v; }},
+         [](SimSettings& s, double v) { s.gaussianPeriods = v != 0; }, kChorusModes},
+        {"jumpPhase", ValueKind::Real, 0, 1, [](SimSettings& s, double v) { s.jumpPhase = v; },
+         kChorusModes},
     };
     static const char* const kBelow[] = {"belowJump1", "belowJump2", "belowJump3", "belowJump4"};
     static const char* const kAbove[] = {"aboveJump1", "aboveJump2", "aboveJump3", "aboveJump4"};
     for (int k = 0; k < 4; ++k) {
       t.push_back({kBelow[k], ValueKind::Real, -100, 100,
-                   [k](SimSettings& s, double v) { s.belowJump[k] = v; }});
+                   [k](SimSettings& s, double v) { s.belowJump[k] = v; }, kChorusModes});
     }
     for (int k = 0; k < 4; ++k) {
       t.push_back({kAbove[k], ValueKind::Real, -100, 100,
-                   [k](SimSettings& s, double v) { s.aboveJump[k] = v; }});
+                   [k](SimSettings& s, double v) { s.aboveJump[k] = v; }, kChorusModes});
     }
+    t.push_back(
+        {"sequenceTimeStep", ValueKind::Whole, 1, 500,
+         [](SimSettings& s, double v) { s.sequenceTimeStep = static_cast<std::int16_t>(v); },
+         kSequenceModes});
+    t.push_back({"traceWidth", ValueKind::Whole, 1, 50,
+                 [](SimSettings& s, double v) { s.traceWidth = static_cast<std::int16_t>(v); },
+                 kSequenceModes});
     return t;
   }();
   return table;
+}
+
+bool reads(const BatchSetting& setting, BatchMode mode) {
+  return (setting.readBy >> mode & 1u) != 0;
+}
+
+std::string modeNames(ModeSet set) {
+  std::string names;
+  for (const BatchModeInfo& m : batchModes()) {
+    if ((set >> m.mode & 1u) == 0) continue;
+    names += (names.empty() ? "" : ", ") + std::string(m.name);
+  }
+  return names.empty() ? "none" : names;
+}
+
+// The plane modes name their neighbourhood, so fourNeighbours can only confirm it.
+bool contradictsMode(const BatchSetting& setting, BatchMode mode, double value) {
+  if (std::string_view(setting.name) != "fourNeighbours") return false;
+  return (mode == BatchPlane4 && value == 0) || (mode == BatchPlane8 && value != 0);
 }
 
 std::string allowedValues(const BatchSetting& setting) {
@@ -105,29 +158,132 @@ bool parseValue(const BatchSetting& setting, const std::string& text, double& va
   return setting.low <= value && value <= setting.high;
 }
 
-void writeOnset(CsvWriter& out, const ChirpEvent& event, Millis start) {
-  const auto relative = static_cast<std::int32_t>(static_cast<std::uint32_t>(event.time) -
-                                                  static_cast<std::uint32_t>(start));
-  csvTimeRow(out, relative, event.index);
+std::int32_t sinceStart(const ChirpEvent& event, Millis start) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(event.time) -
+                                   static_cast<std::uint32_t>(start));
 }
 
-bool isPlane(RealtimeMode mode) {
-  return mode == PlaneFour || mode == PlaneEight;
+bool isRealtime(BatchMode mode) {
+  return (kRealtimeModes >> mode & 1u) != 0;
+}
+
+RealtimeMode realtimeMode(BatchMode mode) {
+  switch (mode) {
+    case BatchLine:
+      return Line;
+    case BatchPlane4:
+      return PlaneFour;
+    case BatchPlane8:
+      return PlaneEight;
+    default:
+      return AllTogether;
+  }
+}
+
+void runRealtimeBatch(RealtimeMode mode, std::int64_t chirps, const OnsetSink& sink) {
+  RealtimeRun run;
+  try {
+    startGraphics();
+    startRealtimeRun(run, mode);
+    const Millis start = simSettings().runStartMillis;
+    bool writing = true;
+    for (const ChirpEvent* e = run.onsetQueue.head; e != nullptr && writing; e = e->next) {
+      writing = sink(sinceStart(*e, start), e->index);
+    }
+    freeQueue(run.onsetQueue);
+    for (std::int64_t k = 0; k < chirps && writing; ++k) {
+      scheduleOneChirp(run);
+      writing = sink(sinceStart(*run.onsetQueue.tail, start), run.onsetQueue.tail->index);
+      removeHead(run.onsetQueue);
+    }
+  } catch (...) {
+    finishRealtimeRun(run);
+    throw;
+  }
+  finishRealtimeRun(run);
 }
 
 }  // namespace
 
+const std::vector<BatchModeInfo>& batchModes() {
+  static const std::vector<BatchModeInfo> modes{
+      {BatchAll, "all", "real time, everyone hears everyone (command A)"},
+      {BatchLine, "line", "real time, a line, two neighbours each (command L)"},
+      {BatchPlane4, "plane4", "real time, a square grid, four neighbours (command F)"},
+      {BatchPlane8, "plane8", "real time, a square grid, eight neighbours (command F)"},
+      {BatchSequence, "sequence", "time course, everyone hears everyone unless masked (command S)"},
+      {BatchCa1, "ca1", "time course, a line, two neighbours each (command E)"},
+  };
+  return modes;
+}
+
+const BatchModeInfo& batchModeInfo(BatchMode mode) {
+  for (const BatchModeInfo& m : batchModes()) {
+    if (m.mode == mode) return m;
+  }
+  return batchModes().front();
+}
+
+bool findBatchMode(std::string_view name, BatchMode& mode) {
+  for (const BatchModeInfo& m : batchModes()) {
+    if (name == m.name) {
+      mode = m.mode;
+      return true;
+    }
+  }
+  return false;
+}
+
+// `names` after `lead`, wrapped at the names to lines of at most 88 characters.
+std::string wrappedNames(std::string lead, const std::vector<std::string>& names) {
+  std::string text;
+  std::string line = std::move(lead);
+  const std::size_t indent = line.size();
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    const std::size_t width = names[k].size() + (k + 1 < names.size() ? 1 : 0);
+    if (line.size() + 1 + width > 88) {
+      text.append(line).append("\n");
+      line.assign(indent, ' ');
+    }
+    line.append(" ").append(names[k]);
+    if (k + 1 < names.size()) line.append(",");
+  }
+  return text.append(line).append("\n");
+}
+
 std::string batchSettingsHelp() {
   std::string text;
+  ModeSet everyMode = 0;
+  for (const BatchModeInfo& m : batchModes()) everyMode |= 1u << m.mode;
+  std::vector<std::string> common;
   for (const BatchSetting& s : batchSettings()) {
     std::string name = s.name;
     name.resize(18, ' ');
-    text += "  " + name + allowedValues(s) + "\n";
+    std::string line = "  " + name + allowedValues(s);
+    if ((s.readBy & everyMode) == everyMode) {
+      common.emplace_back(s.name);
+    } else {
+      line.resize(std::max<std::size_t>(line.size() + 2, 60), ' ');
+      line.append("(").append(modeNames(s.readBy)).append(")");
+    }
+    text.append(line).append("\n");
+  }
+  text += "\nModes (--mode) and the settings each reads:\n";
+  text += wrappedNames("  every mode:", common);
+  for (const BatchModeInfo& m : batchModes()) {
+    std::string name = m.name;
+    name.resize(10, ' ');
+    text.append("  ").append(name).append(m.description).append("\n");
+    std::vector<std::string> own;
+    for (const BatchSetting& s : batchSettings()) {
+      if (reads(s, m.mode) && (s.readBy & everyMode) != everyMode) own.emplace_back(s.name);
+    }
+    if (!own.empty()) text += wrappedNames("            also:", own);
   }
   return text;
 }
 
-bool applyBatchSetting(const std::string& assignment, std::string& error) {
+bool applyBatchSetting(BatchMode mode, const std::string& assignment, std::string& error) {
   const std::size_t equals = assignment.find('=');
   const std::string name = assignment.substr(0, equals);
   for (const BatchSetting& setting : batchSettings()) {
@@ -135,6 +291,17 @@ bool applyBatchSetting(const std::string& assignment, std::string& error) {
     double value = 0;
     if (equals == std::string::npos || !parseValue(setting, assignment.substr(equals + 1), value)) {
       error = "--set " + assignment + ": " + name + " takes " + allowedValues(setting);
+      return false;
+    }
+    const char* modeName = batchModeInfo(mode).name;
+    if (!reads(setting, mode)) {
+      error = "--set " + assignment + ": mode " + modeName + " does not read " + name +
+              " (read by: " + modeNames(setting.readBy) + ")";
+      return false;
+    }
+    if (contradictsMode(setting, mode, value)) {
+      error = "--set " + assignment + ": mode " + modeName + " hears " +
+              (mode == BatchPlane4 ? "four" : "eight") + " neighbours by its name";
       return false;
     }
     setting.store(simSettings(), value);
@@ -147,46 +314,47 @@ bool applyBatchSetting(const std::string& assignment, std::string& error) {
   return false;
 }
 
-bool runBatch(const BatchOptions& options, CsvWriter& out, std::string& error) {
+bool runBatchRows(const BatchOptions& options, const OnsetSink& sink, std::string& error,
+                  const std::function<void()>& started) {
   HeadlessFrontend frontend;
   resetMachine(&frontend);
   simSettings() = SimSettings{};
   for (const std::string& assignment : options.settings) {
-    if (!applyBatchSetting(assignment, error)) {
+    if (!applyBatchSetting(options.mode, assignment, error)) {
       machine().frontend = nullptr;
       return false;
     }
   }
-  if (isPlane(options.mode)) {
+  if (options.mode == BatchPlane4 || options.mode == BatchPlane8) {
     const int side = wholeSquareRoot(simSettings().individualCount);
     simSettings().individualCount = static_cast<std::int16_t>(side * side);
   }
   seedRandom(options.seed);
-
-  RealtimeRun run;
+  if (started) started();
   try {
-    startGraphics();
-    startRealtimeRun(run, options.mode);
-    const Millis start = simSettings().runStartMillis;
-    csvRaw(out, "time_ms,individual\n");
-    for (const ChirpEvent* e = run.onsetQueue.head; e != nullptr; e = e->next) {
-      writeOnset(out, *e, start);
-    }
-    freeQueue(run.onsetQueue);
-    for (std::int64_t k = 0; k < options.chirps && !csvFailed(out); ++k) {
-      scheduleOneChirp(run);
-      writeOnset(out, *run.onsetQueue.tail, start);
-      removeHead(run.onsetQueue);
+    if (isRealtime(options.mode)) {
+      runRealtimeBatch(realtimeMode(options.mode), options.chirps, sink);
+    } else {
+      runSequenceBatch(options.mode == BatchSequence ? 0 : 1, options.chirps, sink);
     }
   } catch (...) {
-    finishRealtimeRun(run);
     machine().frontend = nullptr;
     throw;
   }
-  finishRealtimeRun(run);
   machine().frontend = nullptr;
-  flushCsv(out);
   return true;
+}
+
+bool runBatch(const BatchOptions& options, CsvWriter& out, std::string& error) {
+  const bool ran = runBatchRows(
+      options,
+      [&out](std::int64_t timeMs, int individual) {
+        csvTimeRow(out, timeMs, individual);
+        return !csvFailed(out);
+      },
+      error, [&out] { csvRaw(out, "time_ms,individual\n"); });
+  if (ran) flushCsv(out);
+  return ran;
 }
 
 }  // namespace zirp

@@ -1,9 +1,12 @@
-// The batch runner's engine: user settings by name, checked as the dialogs check them,
-// and a real-time run without a window whose scheduled onsets are written as CSV.
+// The batch runner's engine: user settings by name, checked as the dialogs check them and
+// against the modes that read them, and a run without a window whose onsets go, row by row,
+// to a sink (the CSV writer, or anything that wants the onsets).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "batch/csv_writer.hpp"
@@ -11,28 +14,58 @@
 
 namespace zirp {
 
+// The engines the batch runner drives: the real-time scheduler's four couplings, and the
+// time-course engine's two modes.
+enum BatchMode : int {
+  BatchAll,
+  BatchLine,
+  BatchPlane4,
+  BatchPlane8,
+  BatchSequence,
+  BatchCa1,
+};
+
+struct BatchModeInfo {
+  BatchMode mode;
+  const char* name;         // the value of --mode
+  const char* description;  // one line for --help
+};
+
+// Every mode, in the order of --help.
+const std::vector<BatchModeInfo>& batchModes();
+const BatchModeInfo& batchModeInfo(BatchMode mode);
+// The mode called `name`; false when there is none.
+bool findBatchMode(std::string_view name, BatchMode& mode);
+
 // One line for each name --set accepts, with its allowed values, in the order of the
-// settings record.
+// settings record; then, per mode, the settings it reads.
 std::string batchSettingsHelp();
 // Checks and stores one NAME=VALUE into the settings; on refusal returns false and sets
-// `error` to one line that names the setting and its allowed values.
-bool applyBatchSetting(const std::string& assignment, std::string& error);
+// `error` to one line that names the setting and its allowed values, or the modes that
+// read it when `mode` does not.
+bool applyBatchSetting(BatchMode mode, const std::string& assignment, std::string& error);
 
 // The largest --chirps: far beyond any run anyone waits for, but a bound all the same.
 constexpr std::int64_t kMaxBatchChirps = 1'000'000'000'000;
 
 struct BatchOptions {
-  RealtimeMode mode = AllTogether;
+  BatchMode mode = BatchAll;
   std::uint64_t seed = 0;
-  std::int64_t chirps = 1000;         // scheduled chirps to write after the starting onsets
+  std::int64_t chirps = 1000;         // computed onsets to write after the starting onsets
   std::vector<std::string> settings;  // NAME=VALUE, applied in order
 };
 
-// Checks every setting first (nothing runs when one is refused: returns false with
-// `error` set), then runs on a fresh headless machine whose virtual clock reads 0 and
-// writes "time_ms,individual" rows: the starting onsets, then each scheduled chirp,
-// with times relative to the run's start. It stops early once `out` has failed; the caller
-// reports the writer's error.
+// Receives every row of a run, in output order: the onset's time in ms from the run's start
+// and the individual's number. Returning false stops the run (its output failed).
+using OnsetSink = std::function<bool(std::int64_t timeMs, int individual)>;
+
+// Checks every setting first (nothing runs when one is refused: returns false with `error`
+// set), then calls `started` once and runs the mode on a fresh headless machine whose
+// virtual clock reads 0, handing `sink` the starting onsets and then each computed onset.
+bool runBatchRows(const BatchOptions& options, const OnsetSink& sink, std::string& error,
+                  const std::function<void()>& started = {});
+// The same rows as CSV under the header "time_ms,individual". It stops early once `out` has
+// failed; the caller reports the writer's error.
 bool runBatch(const BatchOptions& options, CsvWriter& out, std::string& error);
 
 }  // namespace zirp

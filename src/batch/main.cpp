@@ -1,12 +1,13 @@
-// The program zirpenchor-batch: runs the real-time scheduler without a window and writes
-// the scheduled chirps as CSV, for users who want numbers and for checking the model.
+// The program zirpenchor-batch: runs the real-time scheduler or the time-course engine
+// without a window and writes the chirps as CSV, for users who want numbers and for
+// checking the model.
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <iostream>
-#include <map>
 #include <string>
+#include <vector>
 
 #include "batch/batch_run.hpp"
 #include "platform/machine.hpp"
@@ -22,11 +23,13 @@ std::string footer() {
          "onset queued by the run, in the order queued: first the individuals that chirp at\n"
          "the start, then every scheduled chirp, until --chirps scheduled chirps are written.\n"
          "time_ms counts from the run's start, individual is its number (from 1). The same\n"
-         "seed and settings give the same rows on every run, and the same chirps as the\n"
-         "real-time view (commands A, L, F) schedules with that seed, shifted by its start.\n"
+         "seed and settings give the same rows on every run, and the same chirps as the view\n"
+         "schedules with that seed: the real-time view (commands A, L, F) shifted by its start,\n"
+         "the time course (commands S, E) in its simulated time, which starts at 0.\n"
          "\n"
          "Settings for --set NAME=VALUE, each within the range its dialog allows (the plane\n"
-         "modes round individualCount down to a square, as their dialog does):\n" +
+         "modes round individualCount down to a square, as their dialog does); a setting the\n"
+         "chosen mode does not read is refused, and the modes that read it are named:\n" +
          zirp::batchSettingsHelp() +
          "\n"
          "Exit codes: 0 done, 2 bad command line or setting (nothing is run), 1 out of memory\n"
@@ -35,24 +38,23 @@ std::string footer() {
 }
 
 int run(int argc, char** argv) {
-  CLI::App app{"Runs the Zirpenchor real-time chorus without a window and writes its chirps.",
+  CLI::App app{"Runs a Zirpenchor chorus without a window and writes its chirps.",
                "zirpenchor-batch"};
-  const std::map<std::string, zirp::RealtimeMode> modes{{"all", zirp::AllTogether},
-                                                        {"line", zirp::Line},
-                                                        {"plane4", zirp::PlaneFour},
-                                                        {"plane8", zirp::PlaneEight}};
+  std::vector<std::string> modeNames;
+  for (const zirp::BatchModeInfo& m : zirp::batchModes()) modeNames.emplace_back(m.name);
   std::string mode;
   zirp::BatchOptions options;
   app.set_version_flag("--version", std::string("zirpenchor-batch ") + ZIRP_VERSION);
   app.add_option("--mode", mode,
-                 "Coupling: all (everyone hears everyone), line (two neighbours), plane4 or "
-                 "plane8 (square grid, four or eight neighbours)")
+                 "Engine and coupling: all, line, plane4, plane8 (real time), sequence, ca1 "
+                 "(time course); see below")
       ->required()
-      ->check(CLI::IsMember({"all", "line", "plane4", "plane8"}));
+      ->check(CLI::IsMember(modeNames));
   app.add_option("--seed", options.seed, "Seed of the random generator (0 to 2^64 - 1)")
       ->required()
       ->check(zirp::plainDecimal<std::uint64_t>(0, UINT64_MAX));
-  app.add_option("--chirps", options.chirps, "Scheduled chirps to write (0 to 10^12, default 1000)")
+  app.add_option("--chirps", options.chirps,
+                 "Scheduled (computed) chirps to write (0 to 10^12, default 1000)")
       ->check(zirp::plainDecimal<std::int64_t>(0, zirp::kMaxBatchChirps));
   app.add_option("--set", options.settings, "A setting as NAME=VALUE (repeatable, see below)")
       ->type_name("NAME=VALUE")
@@ -71,7 +73,7 @@ int run(int argc, char** argv) {
     std::cerr << "zirpenchor-batch: " << error.what() << " (see --help)\n";
     return kUsageExitCode;
   }
-  options.mode = modes.at(mode);
+  zirp::findBatchMode(mode, options.mode);
 
   int exitCode = 0;
   zirp::CsvWriter out;

@@ -86,8 +86,7 @@ TEST(Batch, SettingsAtTheEdgesOfTheirRangesAreAccepted) {
                                      "--set",    "belowJump1=-100",
                                      "--set",    "aboveJump4=100",
                                      "--set",    "chirpDuration=1000",
-                                     "--set",    "gaussianPeriods=0",
-                                     "--set",    "fourNeighbours=false"},
+                                     "--set",    "gaussianPeriods=0"},
                                     dir);
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_GE(parseCsv(result.out).size(), 10u);
