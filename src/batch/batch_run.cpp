@@ -6,6 +6,7 @@
 #include "batch/batch_run.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <functional>
 #include <initializer_list>
 
@@ -46,6 +47,7 @@ struct BatchSetting {
   double low, high;  // as the dialog that edits the setting allows
   std::function<void(SimSettings&, double)> store;
   ModeSet readBy;  // the modes whose view reads the setting
+  std::function<double(const SimSettings&)> read;
 };
 
 const std::vector<BatchSetting>& batchSettings() {
@@ -53,49 +55,57 @@ const std::vector<BatchSetting>& batchSettings() {
     std::vector<BatchSetting> t{
         {"individualCount", ValueKind::Whole, 1, 200,
          [](SimSettings& s, double v) { s.individualCount = static_cast<std::int16_t>(v); },
-         kChorusModes},
+         kChorusModes, [](const SimSettings& s) { return double(s.individualCount); }},
         {"synchronousStart", ValueKind::Boolean, 0, 1,
-         [](SimSettings& s, double v) { s.synchronousStart = v != 0; }, kChorusModes},
+         [](SimSettings& s, double v) { s.synchronousStart = v != 0; }, kChorusModes,
+         [](const SimSettings& s) { return double(s.synchronousStart); }},
         {"phaseSpread", ValueKind::Real, 0, 0.5,
-         [](SimSettings& s, double v) { s.phaseSpread = v; }, kChorusModes},
+         [](SimSettings& s, double v) { s.phaseSpread = v; }, kChorusModes,
+         [](const SimSettings& s) { return double(s.phaseSpread); }},
         {"shiftSpread", ValueKind::Real, 0, 0.5,
-         [](SimSettings& s, double v) { s.shiftSpread = v; }, kChorusModes},
+         [](SimSettings& s, double v) { s.shiftSpread = v; }, kChorusModes,
+         [](const SimSettings& s) { return double(s.shiftSpread); }},
         {"chirpDuration", ValueKind::Whole, 1, 1000,
          [](SimSettings& s, double v) { s.chirpDuration = static_cast<std::uint16_t>(v); },
-         kChorusModes},
+         kChorusModes, [](const SimSettings& s) { return double(s.chirpDuration); }},
         {"meanPeriod", ValueKind::Whole, 1000, 5000,
          [](SimSettings& s, double v) { s.meanPeriod = static_cast<std::int16_t>(v); },
-         kChorusModes},
+         kChorusModes, [](const SimSettings& s) { return double(s.meanPeriod); }},
         {"periodSpread", ValueKind::Whole, 0, 500,
          [](SimSettings& s, double v) { s.periodSpread = static_cast<std::int16_t>(v); },
-         kChorusModes},
+         kChorusModes, [](const SimSettings& s) { return double(s.periodSpread); }},
         // The plane modes name their neighbourhood; the setting may only agree with it.
         {"fourNeighbours", ValueKind::Boolean, 0, 1,
-         [](SimSettings& s, double v) { s.fourNeighbours = v != 0; }, kPlaneModes},
+         [](SimSettings& s, double v) { s.fourNeighbours = v != 0; }, kPlaneModes,
+         [](const SimSettings& s) { return double(s.fourNeighbours); }},
         {"singleTraces", ValueKind::Boolean, 0, 1,
-         [](SimSettings& s, double v) { s.singleTraces = v != 0; }, kSequenceModes},
+         [](SimSettings& s, double v) { s.singleTraces = v != 0; }, kSequenceModes,
+         [](const SimSettings& s) { return double(s.singleTraces); }},
         {"gaussianPeriods", ValueKind::Boolean, 0, 1,
-         [](SimSettings& s, double v) { s.gaussianPeriods = v != 0; }, kChorusModes},
+         [](SimSettings& s, double v) { s.gaussianPeriods = v != 0; }, kChorusModes,
+         [](const SimSettings& s) { return double(s.gaussianPeriods); }},
         {"jumpPhase", ValueKind::Real, 0, 1, [](SimSettings& s, double v) { s.jumpPhase = v; },
-         kChorusModes},
+         kChorusModes, [](const SimSettings& s) { return double(s.jumpPhase); }},
     };
     static const char* const kBelow[] = {"belowJump1", "belowJump2", "belowJump3", "belowJump4"};
     static const char* const kAbove[] = {"aboveJump1", "aboveJump2", "aboveJump3", "aboveJump4"};
     for (int k = 0; k < 4; ++k) {
       t.push_back({kBelow[k], ValueKind::Real, -100, 100,
-                   [k](SimSettings& s, double v) { s.belowJump[k] = v; }, kChorusModes});
+                   [k](SimSettings& s, double v) { s.belowJump[k] = v; }, kChorusModes,
+                   [k](const SimSettings& s) { return s.belowJump[k]; }});
     }
     for (int k = 0; k < 4; ++k) {
       t.push_back({kAbove[k], ValueKind::Real, -100, 100,
-                   [k](SimSettings& s, double v) { s.aboveJump[k] = v; }, kChorusModes});
+                   [k](SimSettings& s, double v) { s.aboveJump[k] = v; }, kChorusModes,
+                   [k](const SimSettings& s) { return s.aboveJump[k]; }});
     }
     t.push_back(
         {"sequenceTimeStep", ValueKind::Whole, 1, 500,
          [](SimSettings& s, double v) { s.sequenceTimeStep = static_cast<std::int16_t>(v); },
-         kSequenceModes});
+         kSequenceModes, [](const SimSettings& s) { return double(s.sequenceTimeStep); }});
     t.push_back({"traceWidth", ValueKind::Whole, 1, 50,
                  [](SimSettings& s, double v) { s.traceWidth = static_cast<std::int16_t>(v); },
-                 kSequenceModes});
+                 kSequenceModes, [](const SimSettings& s) { return double(s.traceWidth); }});
     return t;
   }();
   return table;
@@ -312,6 +322,25 @@ bool applyBatchSetting(BatchMode mode, const std::string& assignment, std::strin
     known += (known.empty() ? "" : ", ") + std::string(s.name);
   error = "--set " + assignment + ": no setting named \"" + name + "\" (known: " + known + ")";
   return false;
+}
+
+std::vector<BatchSettingValue> batchSettingValues(BatchMode mode) {
+  std::vector<BatchSettingValue> values;
+  for (const BatchSetting& setting : batchSettings()) {
+    if (!reads(setting, mode)) continue;
+    std::string text;
+    if (setting.read) {
+      const double value = setting.read(simSettings());
+      char digits[32];
+      const auto end =
+          setting.kind == ValueKind::Real
+              ? std::to_chars(digits, digits + sizeof digits, value).ptr
+              : std::to_chars(digits, digits + sizeof digits, static_cast<long>(value)).ptr;
+      text.assign(digits, end);
+    }
+    values.push_back({setting.name, text});
+  }
+  return values;
 }
 
 bool runBatchRows(const BatchOptions& options, const OnsetSink& sink, std::string& error,

@@ -45,6 +45,14 @@ std::string batchSettingsHelp();
 // read it when `mode` does not.
 bool applyBatchSetting(BatchMode mode, const std::string& assignment, std::string& error);
 
+// Each setting that `mode` reads, by name, with its value in the settings record as text
+// (booleans 0 or 1, reals in the shortest form that reads back exactly), in the order of
+// batchSettingsHelp.
+struct BatchSettingValue {
+  std::string name, value;
+};
+std::vector<BatchSettingValue> batchSettingValues(BatchMode mode);
+
 // The largest --chirps: far beyond any run anyone waits for, but a bound all the same.
 constexpr std::int64_t kMaxBatchChirps = 1'000'000'000'000;
 

@@ -1,8 +1,6 @@
 // The program zirpenchor-batch: runs the real-time scheduler or the time-course engine
 // without a window and writes the chirps as CSV, for users who want numbers and for
 // checking the model.
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <iostream>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "batch/batch_run.hpp"
+#include "batch/research_outputs.hpp"
 #include "platform/machine.hpp"
 #include "platform/plain_decimal.hpp"
 
@@ -59,7 +58,9 @@ int run(int argc, char** argv) {
   app.add_option("--set", options.settings, "A setting as NAME=VALUE (repeatable, see below)")
       ->type_name("NAME=VALUE")
       ->allow_extra_args(false);
-  app.footer(footer());
+  zirp::ResearchOptions research;
+  zirp::addResearchOptions(app, research);
+  app.footer(footer() + "\n" + zirp::researchHelp());
 
   try {
     app.parse(argc, argv);
@@ -75,24 +76,28 @@ int run(int argc, char** argv) {
   }
   zirp::findBatchMode(mode, options.mode);
 
+  std::string error;
+  zirp::ResearchOutputs outputs;
+  if (!zirp::openResearchOutputs(outputs, research,
+                                 {options.mode, mode, options.seed, options.chirps}, error)) {
+    std::cerr << "zirpenchor-batch: " << error << "\n";
+    return kUsageExitCode;
+  }
   int exitCode = 0;
-  zirp::CsvWriter out;
-  // Closed at the end, so that an error the system reports only at close is seen too.
-  zirp::attachCsvWriter(out, STDOUT_FILENO, "standard output", true);
   try {
-    std::string error;
-    if (!zirp::runBatch(options, out, error)) {
+    const zirp::ResearchSink sink = zirp::researchSink(outputs);
+    if (!zirp::runBatchRows(options, sink.onset, error, sink.started)) {
+      zirp::discardResearchOutputs(outputs);
       std::cerr << "zirpenchor-batch: " << error << "\n";
       exitCode = kUsageExitCode;
+    } else if (!zirp::finishResearchOutputs(outputs, error)) {
+      std::cerr << "zirpenchor-batch: " << error << "\n";
+      exitCode = kOutputFailedExitCode;
     }
   } catch (const zirp::ProgramExit& exit) {
-    zirp::flushCsv(out);
+    zirp::discardResearchOutputs(outputs);
     if (!exit.message.empty()) std::cerr << exit.message << "\n";
     exitCode = exit.code;
-  }
-  if (!zirp::closeCsv(out)) {
-    std::cerr << "zirpenchor-batch: cannot write " << out.error << "\n";
-    if (exitCode == 0) exitCode = kOutputFailedExitCode;
   }
   return exitCode;
 }

@@ -1,0 +1,102 @@
+// The batch runner's outputs, put in place only when complete.
+#include "batch/output_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace zirp {
+
+namespace {
+
+std::string cannotWrite(const std::string& path) {
+  return "cannot write " + path + ": " + std::strerror(errno);
+}
+
+mode_t currentUmask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+}  // namespace
+
+bool openOutput(OutputFile& file, const std::string& path, std::string& error) {
+  discardOutput(file);
+  file = OutputFile{};
+  file.path = path;
+  if (path == "-") {
+    // Closed at the end, so that an error the system reports only at close is seen too.
+    attachCsvWriter(file.csv, STDOUT_FILENO, "standard output", true);
+    return true;
+  }
+  if (path.empty()) {
+    error = "cannot write an output without a file name";
+    return false;
+  }
+  int fd = -1;
+  struct stat status {};
+  if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    if (S_ISDIR(status.st_mode)) {
+      error = "cannot write " + path + ": it is a directory";
+      return false;
+    }
+    fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  } else {
+    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) {
+      error = cannotWrite(path);
+      return false;
+    }
+    // Beside the target, so that the rename stays within one file system.
+    std::string pattern = path + ".partXXXXXX";
+    fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd >= 0) {
+      file.tempPath = pattern;
+      ::fchmod(fd, 0666 & ~currentUmask());
+    }
+  }
+  if (fd < 0) {
+    error = cannotWrite(path);
+    return false;
+  }
+  attachCsvWriter(file.csv, fd, path, true);
+  return true;
+}
+
+bool outputOpen(const OutputFile& file) {
+  return file.csv.fd >= 0;
+}
+
+bool commitOutput(OutputFile& file, std::string& error) {
+  if (!outputOpen(file)) return true;
+  bool written = closeCsv(file.csv);
+  if (written && !file.tempPath.empty() &&
+      std::rename(file.tempPath.c_str(), file.path.c_str()) != 0) {
+    file.csv.error = file.path + ": " + std::strerror(errno);
+    written = false;
+  }
+  if (!written) {
+    if (!file.tempPath.empty()) ::unlink(file.tempPath.c_str());
+    error = "cannot write " + file.csv.error;
+  }
+  file.tempPath.clear();
+  return written;
+}
+
+void discardOutput(OutputFile& file) {
+  if (!outputOpen(file)) return;
+  if (file.tempPath.empty()) {
+    closeCsv(file.csv);
+    return;
+  }
+  file.csv.next = file.csv.buffer.get();  // what is buffered goes nowhere
+  closeCsv(file.csv);
+  ::unlink(file.tempPath.c_str());
+  file.tempPath.clear();
+}
+
+}  // namespace zirp

@@ -1,0 +1,410 @@
+// The research outputs of the batch runner. The summary's columns are fixed by the
+// settings table and the statistics, so that rows of many runs (with --no-header) make
+// one table; the events keep today's format and order.
+#include "batch/research_outputs.hpp"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+
+#include "model/settings.hpp"
+#include "platform/plain_decimal.hpp"
+#include "plot/run_plot.hpp"
+
+namespace zirp {
+
+namespace {
+
+// Checks the progress clock only every so many onsets, so that a chirp costs an add.
+constexpr std::int64_t kProgressStride = 4096;
+
+CLI::Validator plainRealCheck(double low, double high) {
+  return CLI::Validator(
+      [low, high](std::string& text) {
+        double value = 0;
+        return parsePlainReal(text, low, high, value)
+                   ? std::string()
+                   : "takes a number from " + std::to_string(low).substr(0, 3) + " to " +
+                         std::to_string(high).substr(0, 3) +
+                         " in decimal digits (for example 0.95), without leading zeros";
+      },
+      "");
+}
+
+bool parseSize(const std::string& text, int& width, int& height) {
+  const std::size_t x = text.find('x');
+  if (x == std::string::npos) return false;
+  const auto w = parsePlainDecimal<int>(text.substr(0, x), 100, 10000);
+  const auto h = parsePlainDecimal<int>(text.substr(x + 1), 100, 10000);
+  if (!w || !h) return false;
+  width = *w;
+  height = *h;
+  return true;
+}
+
+bool openIfGiven(OutputFile& file, const std::string& path, std::string& error) {
+  return path.empty() || path == "none" || openOutput(file, path, error);
+}
+
+void writeSummary(ResearchOutputs& o) {
+  OutputFile& f = o.summary;
+  const std::vector<BatchSettingValue> settings = batchSettingValues(o.run.batchMode);
+  if (!o.options.noHeader) {
+    csvRaw(f.csv, "version,mode,seed");
+    for (const BatchSettingValue& s : settings) csvRaw(f.csv, "," + s.name);
+    csvRaw(f.csv,
+           ",chirps,onsets,sample_ms,window_ms,sync_level,samples,mean_order_parameter,"
+           "final_order_parameter,time_to_sync_ms,clusters,top_leader,top_leader_share,"
+           "mean_period_ms,period_sd_ms,late_onsets,dropped_samples\n");
+  }
+  const ChorusStats& st = o.stats;
+  csvRaw(f.csv, ZIRP_VERSION);
+  csvRaw(f.csv, "," + o.run.mode + ",");
+  csvRaw(f.csv, std::to_string(o.run.seed));
+  for (const BatchSettingValue& s : settings) csvRaw(f.csv, "," + s.value);
+  csvRaw(f.csv, ",");
+  csvInteger(f.csv, o.run.length);
+  csvRaw(f.csv, ",");
+  csvInteger(f.csv, o.onsets);
+  csvRaw(f.csv, ",");
+  csvInteger(f.csv, st.settings.sampleMs);
+  csvRaw(f.csv, ",");
+  csvInteger(f.csv, st.settings.windowMs);
+  csvRaw(f.csv, ",");
+  csvReal(f.csv, st.settings.syncLevel);
+  csvRaw(f.csv, ",");
+  csvInteger(f.csv, st.samples);
+  csvRaw(f.csv, ",");
+  if (st.samples > 0) csvReal(f.csv, st.orderSum / static_cast<double>(st.samples));
+  csvRaw(f.csv, ",");
+  if (st.samples > 0) csvReal(f.csv, st.lastOrder);
+  csvRaw(f.csv, ",");
+  std::int64_t syncMs = 0;
+  if (timeToSynchrony(st, syncMs)) csvInteger(f.csv, syncMs);
+  csvRaw(f.csv, ",");
+  csvInteger(f.csv, st.clusters);
+  csvRaw(f.csv, ",");
+  if (const int leader = topLeader(st); leader > 0) {
+    csvInteger(f.csv, leader);
+    csvRaw(f.csv, ",");
+    csvReal(f.csv, leaderShare(st, leader));
+  } else {
+    csvRaw(f.csv, ",");
+  }
+  csvRaw(f.csv, ",");
+  if (st.intervals.count > 0) csvReal(f.csv, st.intervals.mean);
+  csvRaw(f.csv, ",");
+  if (st.intervals.count > 1) csvReal(f.csv, standardDeviation(st.intervals));
+  csvRaw(f.csv, ",");
+  csvInteger(f.csv, st.lateOnsets);
+  csvRaw(f.csv, ",");
+  csvInteger(f.csv, st.droppedSamples);
+  csvRaw(f.csv, "\n");
+}
+
+void writeIndividuals(ResearchOutputs& o) {
+  OutputFile& f = o.individuals;
+  const ChorusStats& st = o.stats;
+  csvRaw(f.csv,
+         "individual,chirps,chirps_in_clusters,leads,leader_share,mean_period_ms,period_sd_ms\n");
+  for (int i = 1; i <= st.settings.individualCount; ++i) {
+    const IndividualStats& one = st.individuals[i];
+    csvInteger(f.csv, i);
+    csvRaw(f.csv, ",");
+    csvInteger(f.csv, one.chirps);
+    csvRaw(f.csv, ",");
+    csvInteger(f.csv, one.chirpsInClusters);
+    csvRaw(f.csv, ",");
+    csvInteger(f.csv, one.leads);
+    csvRaw(f.csv, ",");
+    csvReal(f.csv, leaderShare(st, i));
+    csvRaw(f.csv, ",");
+    if (one.intervals.count > 0) csvReal(f.csv, one.intervals.mean);
+    csvRaw(f.csv, ",");
+    if (one.intervals.count > 1) csvReal(f.csv, standardDeviation(one.intervals));
+    csvRaw(f.csv, "\n");
+  }
+}
+
+std::string plotTitle(const ResearchOutputs& o) {
+  const SimSettings& s = simSettings();
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "Zirpenchor %s, seed %llu: %d individuals, period %d ms \xC2\xB1 %d, "
+                "chirp %u ms, phaseSpread %g, shiftSpread %g",
+                o.run.mode.c_str(), static_cast<unsigned long long>(o.run.seed),
+                o.stats.settings.individualCount, s.meanPeriod, s.periodSpread, s.chirpDuration,
+                s.phaseSpread, s.shiftSpread);
+  return text;
+}
+
+}  // namespace
+
+ResearchOutputs::ResearchOutputs() = default;
+ResearchOutputs::~ResearchOutputs() {
+  discardResearchOutputs(*this);
+}
+
+bool parsePlainReal(const std::string& text, double low, double high, double& value) {
+  std::size_t i = text.empty() || text[0] != '-' ? 0 : 1;
+  const std::size_t wholeStart = i;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  const std::size_t wholeDigits = i - wholeStart;
+  if (wholeDigits == 0 || (wholeDigits > 1 && text[wholeStart] == '0')) return false;
+  if (i < text.size()) {
+    if (text[i] != '.') return false;
+    const std::size_t fractionStart = ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    if (i == fractionStart || i != text.size()) return false;
+  }
+  double parsed = 0;
+  const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+  if (failure != std::errc() || end != text.data() + text.size()) return false;
+  if (!(low <= parsed && parsed <= high)) return false;
+  value = parsed;
+  return true;
+}
+
+void addResearchOptions(CLI::App& app, ResearchOptions& o) {
+  app.add_option("--events", o.events,
+                 "The chirps as CSV to FILE, - (standard output, the default) or none")
+      ->type_name("FILE|-|none");
+  app.add_option("--summary", o.summary,
+                 "One CSV row of the run's settings and statistics, with a header, to FILE or -")
+      ->type_name("FILE|-");
+  app.add_flag("--no-header", o.noHeader,
+               "Leave the summary's header out, so that rows of many runs make one table");
+  app.add_option("--timeline", o.timeline,
+                 "CSV time_ms,order_parameter at every sample, to FILE or -")
+      ->type_name("FILE|-");
+  app.add_option("--individuals", o.individuals,
+                 "CSV of each individual's chirps, clusters, leads and periods, to FILE or -")
+      ->type_name("FILE|-");
+  app.add_option("--plot", o.plot,
+                 "A figure of the run: chirps over time above the order parameter; PNG, SVG "
+                 "or PDF by the file's extension")
+      ->type_name("FILE.png|FILE.svg|FILE.pdf");
+  app.add_option("--plot-size", o.plotSize,
+                 "Width x height of the plot (pixels or points, 100 to 10000; default 1200x800)")
+      ->type_name("WxH");
+  app.add_option("--sample", o.sampleMs,
+                 "Order parameter every MS of the run's time (1 to 86400000, default 100)")
+      ->type_name("MS")
+      ->check(plainDecimal<std::int64_t>(1, kMaxStatsMs));
+  app.add_option(
+         "--window", o.windowMs,
+         "Onsets less than MS apart form a cluster (0 to 86400000, default the chirp duration)")
+      ->type_name("MS")
+      ->check(plainDecimal<std::int64_t>(0, kMaxStatsMs));
+  app.add_option("--sync-level", o.syncLevel,
+                 "Order parameter that counts as synchronous (0 to 1, default 0.9)")
+      ->type_name("R")
+      ->check(plainRealCheck(0, 1));
+}
+
+std::string researchHelp() {
+  return "Statistics (--summary, --timeline, --individuals, --plot), over the onsets sorted by\n"
+         "time, ties by individual number:\n"
+         "  phase     of individual j at time t between two of its successive onsets\n"
+         "            t_k <= t < t_k+1: (t - t_k) / (t_k+1 - t_k); undefined before its\n"
+         "            first and after its last onset.\n"
+         "  order parameter R(t) = |mean over j of e^(2 pi i phase_j(t))|, 1 all in step,\n"
+         "            near 0 spread out; at every multiple of --sample ms of the run's time\n"
+         "            where every individual's phase is defined (ca2: from the cells'\n"
+         "            own phases (now - cycleStart) / period at each sampled step).\n"
+         "  clusters  a maximal run of onsets each less than --window ms after the one\n"
+         "            before; the first onset of a cluster of two or more leads it.\n"
+         "            leader_share of j = clusters j led / clusters of two or more;\n"
+         "            top_leader: the largest share (lowest number on ties).\n"
+         "  periods   mean and sample standard deviation (divisor n - 1) of the intervals\n"
+         "            between an individual's successive onsets; the run's over all of them.\n"
+         "  time_to_sync_ms  the first sample from which R stays >= --sync-level up to the\n"
+         "            last sample; empty when R ends below it.\n"
+         "  summary   version, mode, seed, every setting below by name, chirps (--chirps),\n"
+         "            onsets (rows of the events), sample_ms, window_ms, sync_level, samples,\n"
+         "            mean_order_parameter and final_order_parameter (mean and last sample),\n"
+         "            time_to_sync_ms, clusters, top_leader, top_leader_share,\n"
+         "            mean_period_ms, period_sd_ms, late_onsets (onsets more than 600 s\n"
+         "            behind the latest, left out), dropped_samples (samples that waited\n"
+         "            longer than 262144 sample steps for one individual's next onset).\n"
+         "A file output is written under a temporary name and put in place when the run\n"
+         "ends; at most one output goes to standard output (--events then defaults to none).\n"
+         "A progress line appears on standard error when it is a terminal.\n";
+}
+
+void startProgress(Progress& progress, std::int64_t total, bool enabled) {
+  progress = Progress{};
+  progress.enabled = enabled;
+  progress.total = total;
+  progress.nextCheck = kProgressStride;
+  progress.start = progress.lastShown = std::chrono::steady_clock::now();
+}
+
+void showProgress(Progress& p) {
+  p.nextCheck = p.done + kProgressStride;
+  const auto now = std::chrono::steady_clock::now();
+  const double elapsed = std::chrono::duration<double>(now - p.start).count();
+  if (elapsed < 1.0 || (p.shown && now - p.lastShown < std::chrono::milliseconds(250))) return;
+  p.lastShown = now;
+  p.shown = true;
+  const double rate = static_cast<double>(p.done) / elapsed;
+  const double left =
+      p.total > p.done && rate > 0 ? static_cast<double>(p.total - p.done) / rate : 0;
+  const int percent =
+      p.total > 0
+          ? static_cast<int>(100.0 * static_cast<double>(p.done) / static_cast<double>(p.total))
+          : 0;
+  const long leftSeconds = static_cast<long>(left + 0.5);
+  std::fprintf(stderr, "\r\033[Kzirpenchor-batch: %d%% %lld of %lld, %.0f a second, %ld:%02ld left",
+               percent > 100 ? 100 : percent, static_cast<long long>(p.done),
+               static_cast<long long>(p.total), rate, leftSeconds / 60, leftSeconds % 60);
+  std::fflush(stderr);
+}
+
+void endProgress(Progress& p) {
+  if (p.shown) {
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+  }
+  p.shown = false;
+}
+
+bool openResearchOutputs(ResearchOutputs& o, const ResearchOptions& options,
+                         const RunDescription& run, std::string& error) {
+  o.options = options;
+  o.run = run;
+  if (!parsePlainReal(options.syncLevel, 0, 1, o.syncLevel)) {
+    error = "--sync-level takes a number from 0 to 1";
+    return false;
+  }
+  if (!options.plot.empty() && !plotFormatKnown(options.plot)) {
+    error = "--plot " + options.plot + ": the file name must end in .png, .svg or .pdf";
+    return false;
+  }
+  if (!parseSize(options.plotSize, o.plotWidth, o.plotHeight)) {
+    error = "--plot-size " + options.plotSize + ": takes WIDTHxHEIGHT, each from 100 to 10000";
+    return false;
+  }
+  const std::string* outputs[] = {&options.summary, &options.timeline, &options.individuals,
+                                  &options.plot};
+  int onStandardOutput = options.events == "-";
+  for (const std::string* path : outputs) {
+    if (*path == "-") ++onStandardOutput;
+  }
+  if (options.plot == "-") {
+    error = "--plot needs a file name ending in .png, .svg or .pdf";
+    return false;
+  }
+  if (onStandardOutput > 1) {
+    // The default --events - gives way to an explicit output on standard output.
+    if (options.events == "-" && onStandardOutput == 2) {
+      o.options.events = "none";
+    } else {
+      error = "only one output can go to standard output (-)";
+      return false;
+    }
+  }
+  const bool opened = openIfGiven(o.events, o.options.events, error) &&
+                      openIfGiven(o.summary, options.summary, error) &&
+                      openIfGiven(o.timeline, options.timeline, error) &&
+                      openIfGiven(o.individuals, options.individuals, error);
+  OutputFile plotFile;
+  if (!opened) {
+    discardResearchOutputs(o);
+    return false;
+  }
+  if (!options.plot.empty()) {
+    o.plot = std::make_unique<RunPlot>();
+    // Opened only to find out now whether it can be written.
+    if (!openOutput(plotFile, options.plot, error)) {
+      discardResearchOutputs(o);
+      return false;
+    }
+    discardOutput(plotFile);
+  }
+  return true;
+}
+
+ResearchSink researchSink(ResearchOutputs& o) {
+  ResearchSink sink;
+  sink.started = [&o] {
+    const int individualCount = simSettings().individualCount;
+    StatsSettings settings;
+    settings.individualCount = individualCount;
+    settings.sampleMs = o.options.sampleMs;
+    settings.windowMs = o.options.windowMs >= 0 ? o.options.windowMs : simSettings().chirpDuration;
+    settings.syncLevel = o.syncLevel;
+    OrderSampleSink samples;
+    if (outputOpen(o.timeline) || o.plot) {
+      samples = [&o](const OrderSample& sample) {
+        if (outputOpen(o.timeline)) {
+          csvInteger(o.timeline.csv, sample.timeMs);
+          csvRaw(o.timeline.csv, ",");
+          csvReal(o.timeline.csv, sample.orderParameter);
+          csvRaw(o.timeline.csv, "\n");
+        }
+        if (o.plot) plotOrder(*o.plot, sample.timeMs, sample.orderParameter);
+      };
+    }
+    startChorusStats(o.stats, settings, std::move(samples));
+    if (o.plot) startRunPlot(*o.plot, individualCount);
+    if (outputOpen(o.events)) csvRaw(o.events.csv, "time_ms,individual\n");
+    if (outputOpen(o.timeline)) csvRaw(o.timeline.csv, "time_ms,order_parameter\n");
+    startProgress(o.progress, o.run.length + individualCount, ::isatty(STDERR_FILENO) == 1);
+  };
+  sink.onset = [&o](std::int64_t timeMs, int individual) {
+    ++o.onsets;
+    if (outputOpen(o.events)) csvTimeRow(o.events.csv, timeMs, individual);
+    addOnset(o.stats, timeMs, individual);
+    if (o.plot) plotOnset(*o.plot, timeMs, individual);
+    advanceProgress(o.progress, 1);
+    return !(csvFailed(o.events.csv) || csvFailed(o.summary.csv) || csvFailed(o.timeline.csv) ||
+             csvFailed(o.individuals.csv));
+  };
+  return sink;
+}
+
+bool finishResearchOutputs(ResearchOutputs& o, std::string& error) {
+  endProgress(o.progress);
+  finishChorusStats(o.stats);
+  if (outputOpen(o.summary)) writeSummary(o);
+  if (outputOpen(o.individuals)) writeIndividuals(o);
+  if (o.plot) {
+    OutputFile plotFile;
+    if (!openOutput(plotFile, o.options.plot, error)) {
+      discardResearchOutputs(o);
+      return false;
+    }
+    PlotLabels labels;
+    labels.title = plotTitle(o);
+    labels.syncLevel = o.syncLevel;
+    const bool made =
+        writeRunPlot(*o.plot, o.options.plot, o.plotWidth, o.plotHeight, labels,
+                     [&plotFile](std::string_view bytes) { csvRaw(plotFile.csv, bytes); });
+    if (!made) {
+      discardOutput(plotFile);
+      error = "cannot draw the plot " + o.options.plot + ": out of memory";
+      discardResearchOutputs(o);
+      return false;
+    }
+    if (!commitOutput(plotFile, error)) {
+      discardResearchOutputs(o);
+      return false;
+    }
+  }
+  for (OutputFile* f : {&o.events, &o.summary, &o.timeline, &o.individuals}) {
+    if (!commitOutput(*f, error)) {
+      discardResearchOutputs(o);
+      return false;
+    }
+  }
+  return true;
+}
+
+void discardResearchOutputs(ResearchOutputs& o) {
+  endProgress(o.progress);
+  for (OutputFile* f : {&o.events, &o.summary, &o.timeline, &o.individuals}) discardOutput(*f);
+}
+
+}  // namespace zirp

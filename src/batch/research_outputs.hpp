@@ -1,0 +1,103 @@
+// The batch runner's outputs beyond the chirps themselves: a summary row of the run's
+// statistics, the order parameter over time, a table per individual, a plot, and a
+// progress line on a terminal. Every mode hands its onsets to the sink made here; the
+// statistics are those of stats/chorus_stats.hpp.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "batch/batch_run.hpp"
+#include "batch/output_file.hpp"
+#include "stats/chorus_stats.hpp"
+
+namespace zirp {
+
+struct RunPlot;  // plot/run_plot.hpp
+
+struct ResearchOptions {
+  std::string events = "-";  // "-", "none" or a file
+  std::string summary;       // empty: none
+  bool noHeader = false;
+  std::string timeline;
+  std::string individuals;
+  std::string plot;
+  std::string plotSize = "1200x800";
+  std::int64_t sampleMs = 100;
+  std::int64_t windowMs = -1;  // -1: the chirp duration
+  std::string syncLevel = "0.9";
+};
+
+// The largest --sample and --window: a day of simulated time.
+constexpr std::int64_t kMaxStatsMs = 86'400'000;
+
+void addResearchOptions(CLI::App& app, ResearchOptions& options);
+// The exact definitions of the statistics, for --help.
+std::string researchHelp();
+
+// `text` as a real number in [low, high]: an optional '-', digits without a leading zero
+// (but "0"), and optionally '.' with one or more digits; nothing else.
+bool parsePlainReal(const std::string& text, double low, double high, double& value);
+
+struct RunDescription {
+  BatchMode batchMode = BatchAll;
+  std::string mode;
+  std::uint64_t seed = 0;
+  std::int64_t length = 0;  // the run's --chirps (or --steps)
+};
+
+// Writes the chirps to standard error's terminal as they go: done, rate, time left.
+struct Progress {
+  bool enabled = false;
+  std::int64_t total = 0;
+  std::int64_t done = 0;
+  std::int64_t nextCheck = 0;
+  bool shown = false;
+  std::chrono::steady_clock::time_point start, lastShown;
+};
+void startProgress(Progress& progress, std::int64_t total, bool enabled);
+inline void advanceProgress(Progress& progress, std::int64_t count);
+void showProgress(Progress& progress);
+void endProgress(Progress& progress);
+
+struct ResearchOutputs {
+  ResearchOptions options;
+  RunDescription run;
+  int plotWidth = 0, plotHeight = 0;
+  double syncLevel = 0.9;
+  OutputFile events, summary, timeline, individuals;
+  ChorusStats stats;
+  std::unique_ptr<RunPlot> plot;
+  std::int64_t onsets = 0;
+  Progress progress;
+  ResearchOutputs();
+  ~ResearchOutputs();
+};
+
+// Checks the options that no validator of the command line can (the plot's format, one
+// output at most on standard output) and opens every output. False with one line in
+// `error`; then nothing is left behind.
+bool openResearchOutputs(ResearchOutputs& outputs, const ResearchOptions& options,
+                         const RunDescription& run, std::string& error);
+// What runBatchRows hands the run to: `started` once the settings are in place, then
+// `onset` for every row (false once an output has failed).
+struct ResearchSink {
+  OnsetSink onset;
+  std::function<void()> started;
+};
+ResearchSink researchSink(ResearchOutputs& outputs);
+// After the run: sorts in the last onsets, writes the summary, the table and the plot,
+// and puts every file in place. False with `error` when an output could not be written.
+bool finishResearchOutputs(ResearchOutputs& outputs, std::string& error);
+// After a refused or failed run: removes every file begun.
+void discardResearchOutputs(ResearchOutputs& outputs);
+
+inline void advanceProgress(Progress& progress, std::int64_t count) {
+  progress.done += count;
+  if (progress.enabled && progress.done >= progress.nextCheck) showProgress(progress);
+}
+
+}  // namespace zirp

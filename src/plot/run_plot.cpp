@@ -1,0 +1,294 @@
+// The run's figure. Two panels share the time axis: above, one row per individual with a
+// mark in every bin in which it chirped (or the fraction of cells chirping); below, the
+// order parameter, the mean of the samples in each bin, with the level of synchrony
+// dashed. Text and lines go through cairo, so PNG, SVG and PDF show the same figure.
+#include "plot/run_plot.hpp"
+
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace zirp {
+
+namespace {
+
+enum class PlotFormat { Png, Svg, Pdf, Unknown };
+
+bool endsWith(const std::string& text, const char* tail) {
+  const std::string t = tail;
+  if (text.size() <= t.size()) return false;
+  for (std::size_t k = 0; k < t.size(); ++k) {
+    const char c = text[text.size() - t.size() + k];
+    if (static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != t[k]) return false;
+  }
+  return true;
+}
+
+PlotFormat formatOf(const std::string& path) {
+  if (endsWith(path, ".png")) return PlotFormat::Png;
+  if (endsWith(path, ".svg")) return PlotFormat::Svg;
+  if (endsWith(path, ".pdf")) return PlotFormat::Pdf;
+  return PlotFormat::Unknown;
+}
+
+// Halves the resolution until `timeMs` falls into the last bin or before.
+void reach(RunPlot& plot, std::int64_t timeMs) {
+  plot.lastMs = std::max(plot.lastMs, timeMs);
+  while (timeMs >= plot.binMs * kPlotBins) {
+    for (int k = 0; k < kPlotBins / 2; ++k) {
+      const int a = 2 * k, b = 2 * k + 1;
+      if (plot.raster) {
+        for (int row = 0; row < plot.individualCount; ++row) {
+          std::uint8_t* bins = &plot.chirped[static_cast<std::size_t>(row) * kPlotBins];
+          bins[k] = bins[a] | bins[b];
+        }
+      }
+      plot.orderSum[k] = plot.orderSum[a] + plot.orderSum[b];
+      plot.orderCount[k] = plot.orderCount[a] + plot.orderCount[b];
+      plot.activitySum[k] = plot.activitySum[a] + plot.activitySum[b];
+      plot.activityCount[k] = plot.activityCount[a] + plot.activityCount[b];
+    }
+    for (int k = kPlotBins / 2; k < kPlotBins; ++k) {
+      if (plot.raster) {
+        for (int row = 0; row < plot.individualCount; ++row) {
+          plot.chirped[static_cast<std::size_t>(row) * kPlotBins + k] = 0;
+        }
+      }
+      plot.orderSum[k] = plot.activitySum[k] = 0;
+      plot.orderCount[k] = plot.activityCount[k] = 0;
+    }
+    plot.binMs *= 2;
+  }
+}
+
+int binOf(const RunPlot& plot, std::int64_t timeMs) {
+  return timeMs < 0 ? 0 : static_cast<int>(timeMs / plot.binMs);
+}
+
+// A step of 1, 2 or 5 times a power of ten that cuts `span` into about `parts`.
+double niceStep(double span, int parts) {
+  if (span <= 0) return 1;
+  const double raw = span / parts;
+  const double power = std::pow(10.0, std::floor(std::log10(raw)));
+  for (const double m : {1.0, 2.0, 5.0}) {
+    if (m * power >= raw) return m * power;
+  }
+  return 10 * power;
+}
+
+std::string tickText(double value, double step) {
+  char text[32];
+  const int decimals = step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+struct Box {
+  double x, y, w, h;
+};
+
+void showText(cairo_t* cr, const std::string& text, double x, double y, double alignX,
+              double alignY) {
+  cairo_text_extents_t e;
+  cairo_text_extents(cr, text.c_str(), &e);
+  cairo_move_to(cr, x - e.x_bearing - e.width * alignX, y - e.y_bearing - e.height * alignY);
+  cairo_show_text(cr, text.c_str());
+}
+
+// Frame, ticks and tick labels on the left (values low..high, `high` at the top unless
+// `downward`) and, if `timeTicks`, on the bottom (seconds 0..spanS).
+void drawAxes(cairo_t* cr, const Box& b, double low, double high, bool downward, double spanS,
+              double font, const std::string& yLabel, bool timeLabels) {
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_set_line_width(cr, 1);
+  cairo_rectangle(cr, b.x, b.y, b.w, b.h);
+  cairo_stroke(cr);
+  cairo_set_font_size(cr, font);
+  const double tick = font * 0.5;
+  const double yStep = niceStep(high - low, 5);
+  for (double v = std::ceil(low / yStep) * yStep; v <= high + 1e-9; v += yStep) {
+    const double f = (v - low) / (high - low);
+    const double y = downward ? b.y + f * b.h : b.y + b.h - f * b.h;
+    cairo_move_to(cr, b.x - tick, y);
+    cairo_line_to(cr, b.x, y);
+    cairo_stroke(cr);
+    showText(cr, tickText(v, yStep), b.x - tick * 1.6, y, 1, 0.5);
+  }
+  const double xStep = niceStep(spanS, 8);
+  for (double v = 0; v <= spanS + 1e-9; v += xStep) {
+    const double x = b.x + v / spanS * b.w;
+    cairo_move_to(cr, x, b.y + b.h);
+    cairo_line_to(cr, x, b.y + b.h + tick);
+    cairo_stroke(cr);
+    if (timeLabels) showText(cr, tickText(v, xStep), x, b.y + b.h + tick * 1.6, 0.5, 0);
+  }
+  cairo_save(cr);
+  cairo_translate(cr, b.x - font * 4.2, b.y + b.h / 2);
+  cairo_rotate(cr, -M_PI / 2);
+  showText(cr, yLabel, 0, 0, 0.5, 0.5);
+  cairo_restore(cr);
+}
+
+void drawFigure(const RunPlot& plot, cairo_t* cr, int width, int height, const PlotLabels& labels) {
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  const double font = std::max(9.0, std::min(width, height) / 60.0);
+  const double left = font * 6.5, right = font * 2, top = font * 3.5, bottom = font * 4;
+  const double gap = font * 2.5;
+  const double plotW = width - left - right;
+  const double innerH = height - top - bottom - gap;
+  const Box upper{left, top, plotW, innerH * 0.62};
+  const Box lower{left, top + upper.h + gap, plotW, innerH - upper.h};
+
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_set_font_size(cr, font * 1.15);
+  showText(cr, labels.title, width / 2.0, font * 1.2, 0.5, 0);
+
+  // The time axis covers whole bins up to the last time gathered.
+  const std::int64_t lastBin = std::min<std::int64_t>(kPlotBins - 1, binOf(plot, plot.lastMs));
+  const double spanMs = static_cast<double>((lastBin + 1) * plot.binMs);
+  const double spanS = spanMs / 1000;
+  const double binW = plotW * static_cast<double>(plot.binMs) / spanMs;
+
+  if (plot.raster) {
+    const int n = std::max(1, plot.individualCount);
+    const double rowH = upper.h / n;
+    cairo_set_source_rgb(cr, 0.10, 0.25, 0.55);
+    for (int row = 0; row < plot.individualCount; ++row) {
+      const std::uint8_t* bins = &plot.chirped[static_cast<std::size_t>(row) * kPlotBins];
+      for (int k = 0; k <= lastBin; ++k) {
+        if (!bins[k]) continue;
+        cairo_rectangle(cr, upper.x + k * binW, upper.y + row * rowH + rowH * 0.1,
+                        std::max(binW, 1.0), std::max(rowH * 0.8, 0.5));
+      }
+    }
+    cairo_fill(cr);
+    drawAxes(cr, upper, 0.5, n + 0.5, true, spanS, font, "individual", false);
+  } else {
+    cairo_set_source_rgb(cr, 0.10, 0.25, 0.55);
+    cairo_move_to(cr, upper.x, upper.y + upper.h);
+    for (int k = 0; k <= lastBin; ++k) {
+      const double f = plot.activityCount[k] > 0 ? plot.activitySum[k] / plot.activityCount[k] : 0;
+      cairo_line_to(cr, upper.x + k * binW, upper.y + upper.h - f * upper.h);
+      cairo_line_to(cr, upper.x + (k + 1) * binW, upper.y + upper.h - f * upper.h);
+    }
+    cairo_line_to(cr, upper.x + (lastBin + 1) * binW, upper.y + upper.h);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    drawAxes(cr, upper, 0, 1, false, spanS, font, "fraction chirping", false);
+  }
+
+  // Order parameter: a line through the bins that hold samples.
+  cairo_set_source_rgb(cr, 0.75, 0.15, 0.10);
+  cairo_set_line_width(cr, std::max(1.0, font / 8));
+  bool drawing = false;
+  for (int k = 0; k <= lastBin; ++k) {
+    if (plot.orderCount[k] == 0) {
+      drawing = false;
+      continue;
+    }
+    const double r = plot.orderSum[k] / plot.orderCount[k];
+    const double x = lower.x + (k + 0.5) * binW, y = lower.y + lower.h - r * lower.h;
+    if (drawing) {
+      cairo_line_to(cr, x, y);
+    } else {
+      cairo_move_to(cr, x, y);
+      drawing = true;
+    }
+  }
+  cairo_stroke(cr);
+  const double dash = font / 2;
+  cairo_set_source_rgb(cr, 0.4, 0.4, 0.4);
+  cairo_set_line_width(cr, 1);
+  cairo_set_dash(cr, &dash, 1, 0);
+  const double levelY = lower.y + lower.h - labels.syncLevel * lower.h;
+  cairo_move_to(cr, lower.x, levelY);
+  cairo_line_to(cr, lower.x + lower.w, levelY);
+  cairo_stroke(cr);
+  cairo_set_dash(cr, nullptr, 0, 0);
+  drawAxes(cr, lower, 0, 1, false, spanS, font, "order parameter R", true);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  showText(cr, "time (s)", lower.x + lower.w / 2, height - font * 1.4, 0.5, 0.5);
+}
+
+cairo_status_t writeToOutput(void* closure, const unsigned char* data, unsigned int length) {
+  (*static_cast<const PlotWriter*>(closure))(
+      std::string_view(reinterpret_cast<const char*>(data), length));
+  return CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
+bool plotFormatKnown(const std::string& path) {
+  return formatOf(path) != PlotFormat::Unknown;
+}
+
+void startRunPlot(RunPlot& plot, int individualCount) {
+  plot = RunPlot{};
+  plot.individualCount = individualCount;
+  plot.raster = individualCount <= kMaxRasterRows;
+  if (plot.raster) plot.chirped.assign(static_cast<std::size_t>(individualCount) * kPlotBins, 0);
+  plot.orderSum.assign(kPlotBins, 0);
+  plot.activitySum.assign(kPlotBins, 0);
+  plot.orderCount.assign(kPlotBins, 0);
+  plot.activityCount.assign(kPlotBins, 0);
+}
+
+void plotOnset(RunPlot& plot, std::int64_t timeMs, int individual) {
+  reach(plot, timeMs);
+  if (plot.raster) {
+    plot.chirped[static_cast<std::size_t>(individual - 1) * kPlotBins + binOf(plot, timeMs)] = 1;
+  }
+}
+
+void plotOrder(RunPlot& plot, std::int64_t timeMs, double orderParameter) {
+  reach(plot, timeMs);
+  plot.orderSum[binOf(plot, timeMs)] += orderParameter;
+  ++plot.orderCount[binOf(plot, timeMs)];
+}
+
+void plotActivity(RunPlot& plot, std::int64_t timeMs, double fraction) {
+  reach(plot, timeMs);
+  plot.activitySum[binOf(plot, timeMs)] += fraction;
+  ++plot.activityCount[binOf(plot, timeMs)];
+}
+
+bool writeRunPlot(const RunPlot& plot, const std::string& path, int width, int height,
+                  const PlotLabels& labels, const PlotWriter& write) {
+  const PlotFormat format = formatOf(path);
+  void* const closure = const_cast<PlotWriter*>(&write);
+  cairo_surface_t* surface = nullptr;
+  switch (format) {
+    case PlotFormat::Png:
+      surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+      break;
+    case PlotFormat::Svg:
+      surface = cairo_svg_surface_create_for_stream(writeToOutput, closure, width, height);
+      break;
+    case PlotFormat::Pdf:
+      surface = cairo_pdf_surface_create_for_stream(writeToOutput, closure, width, height);
+      break;
+    case PlotFormat::Unknown:
+      return false;
+  }
+  cairo_t* cr = cairo_create(surface);
+  drawFigure(plot, cr, width, height, labels);
+  bool made = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+  cairo_destroy(cr);
+  if (format == PlotFormat::Png) {
+    made = made && cairo_surface_write_to_png_stream(surface, writeToOutput, closure) ==
+                       CAIRO_STATUS_SUCCESS;
+  } else {
+    cairo_surface_finish(surface);
+  }
+  made = made && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(surface);
+  return made;
+}
+
+}  // namespace zirp

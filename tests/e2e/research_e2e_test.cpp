@@ -1,0 +1,259 @@
+// zirpenchor-batch's research outputs on real runs: the summary row, the timeline, the
+// table per individual, the plots, the progress line, and refused options that leave
+// nothing behind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_program.hpp"
+
+namespace zirp::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs the batch runner in `dir`/run, with its standard output and error beside it.
+RunResult runIn(const std::string& dir, const std::vector<std::string>& args) {
+  return runExecutable(ZIRP_BATCH_BINARY, args, RunOptions{dir + "/run", false, {}, {}}, dir);
+}
+
+std::vector<std::string> splitFields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::string field;
+  std::istringstream in(line);
+  while (std::getline(in, field, ',')) fields.push_back(field);
+  if (!line.empty() && line.back() == ',') fields.push_back("");
+  return fields;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) result.push_back(line);
+  return result;
+}
+
+// Column name to value of a summary with its header.
+std::map<std::string, std::string> parseSummary(const std::string& text) {
+  const std::vector<std::string> rows = lines(text);
+  EXPECT_EQ(rows.size(), 2u) << text;
+  std::map<std::string, std::string> row;
+  if (rows.size() != 2) return row;
+  const std::vector<std::string> names = splitFields(rows[0]);
+  const std::vector<std::string> values = splitFields(rows[1]);
+  EXPECT_EQ(names.size(), values.size()) << text;
+  for (std::size_t k = 0; k < std::min(names.size(), values.size()); ++k) row[names[k]] = values[k];
+  return row;
+}
+
+std::vector<std::string> filesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(Research, SummaryHoldsTheSeedEverySettingAndTheStatistics) {
+  const std::string dir = scratchDir("research_summary");
+  const std::vector<std::string> args{
+      "--mode",    "all",   "--seed",          "5",     "--chirps",
+      "3000",      "--set", "shiftSpread=0.1", "--set", "individualCount=12",
+      "--summary", "-"};
+  const RunResult result = runIn(dir, args);
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  // The summary alone on standard output: the events gave way to it.
+  std::map<std::string, std::string> row = parseSummary(result.out);
+  EXPECT_EQ(row["mode"], "all");
+  EXPECT_EQ(row["seed"], "5");
+  EXPECT_EQ(row["shiftSpread"], "0.1");
+  EXPECT_EQ(row["individualCount"], "12");
+  EXPECT_EQ(row["meanPeriod"], "2000");
+  EXPECT_EQ(row["chirps"], "3000");
+  EXPECT_EQ(row["window_ms"], "250");  // the chirp duration
+  EXPECT_EQ(row["late_onsets"], "0");
+  const double mean = std::stod(row["mean_order_parameter"]);
+  EXPECT_GT(mean, 0);
+  EXPECT_LE(mean, 1);
+  EXPECT_GT(std::stod(row["mean_period_ms"]), 1000);
+
+  // Every setting the runner takes is a column.
+  const RunResult help = runIn(dir, {"--help"});
+  const std::string settings = help.out.substr(help.out.find("Settings for --set"));
+  for (const char* name : {"individualCount", "synchronousStart", "phaseSpread", "chirpDuration",
+                           "periodSpread", "jumpPhase", "belowJump1", "aboveJump4"}) {
+    EXPECT_NE(settings.find(name), std::string::npos) << name;
+    EXPECT_TRUE(row.count(name)) << name;
+  }
+
+  // The same run again gives the same bytes; without its header, the row alone.
+  EXPECT_EQ(runIn(dir, args).out, result.out);
+  std::vector<std::string> headless = args;
+  headless.push_back("--no-header");
+  const RunResult row2 = runIn(dir, headless);
+  EXPECT_EQ(row2.out, lines(result.out)[1] + "\n");
+}
+
+TEST(Research, OnsetsAndSamplesAgreeWithTheEvents) {
+  const std::string dir = scratchDir("research_agree");
+  const RunResult result =
+      runIn(dir, {"--mode", "line", "--seed", "3", "--chirps", "500", "--summary", "s.csv",
+                  "--timeline", "t.csv", "--individuals", "i.csv", "--sample", "250"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const std::vector<std::string> events = lines(result.out);
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events[0], "time_ms,individual");
+  std::map<std::string, std::string> row = parseSummary(readFile(dir + "/run/s.csv"));
+  EXPECT_EQ(row["onsets"], std::to_string(events.size() - 1));
+  EXPECT_EQ(row["sample_ms"], "250");
+
+  const std::vector<std::string> timeline = lines(readFile(dir + "/run/t.csv"));
+  ASSERT_GT(timeline.size(), 10u);
+  EXPECT_EQ(timeline[0], "time_ms,order_parameter");
+  EXPECT_EQ(std::to_string(timeline.size() - 1), row["samples"]);
+  for (std::size_t k = 1; k < timeline.size(); ++k) {
+    const std::vector<std::string> f = splitFields(timeline[k]);
+    ASSERT_EQ(f.size(), 2u) << timeline[k];
+    EXPECT_EQ(std::stoll(f[0]) % 250, 0) << timeline[k];
+    EXPECT_GE(std::stod(f[1]), 0);
+    EXPECT_LE(std::stod(f[1]), 1 + 1e-12);
+  }
+
+  // The individuals' chirps add up to the onsets.
+  const std::vector<std::string> table = lines(readFile(dir + "/run/i.csv"));
+  ASSERT_EQ(table.size(), 17u);  // header and 16 individuals
+  long chirps = 0;
+  for (std::size_t k = 1; k < table.size(); ++k) chirps += std::stol(splitFields(table[k])[1]);
+  EXPECT_EQ(std::to_string(chirps), row["onsets"]);
+}
+
+TEST(Research, EventsNoneWritesNothingToStandardOutput) {
+  const std::string dir = scratchDir("research_none");
+  const RunResult result =
+      runIn(dir, {"--mode", "plane4", "--seed", "2", "--events", "none", "--summary", "s.csv"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(filesIn(dir + "/run"), std::vector<std::string>{"s.csv"});
+}
+
+TEST(Research, PlotsInEachFormat) {
+  const std::string dir = scratchDir("research_plot");
+  struct Case {
+    const char* file;
+    std::string signature;
+  };
+  const Case cases[] = {
+      {"run.png", "\x89PNG\r\n\x1a\n"}, {"run.svg", "<?xml"}, {"run.pdf", "%PDF-"}};
+  for (const Case& c : cases) {
+    const RunResult result =
+        runIn(dir, {"--mode", "all", "--seed", "4", "--chirps", "400", "--events", "none", "--plot",
+                    c.file, "--plot-size", "640x480"});
+    ASSERT_EQ(result.exitCode, 0) << c.file << result.err;
+    const std::string bytes = readFile(dir + "/run/" + c.file);
+    EXPECT_EQ(bytes.substr(0, c.signature.size()), c.signature) << c.file;
+    if (c.signature == "<?xml") {
+      EXPECT_NE(bytes.find("<svg"), std::string::npos);
+      EXPECT_NE(bytes.find("width=\"640"), std::string::npos);
+    }
+    if (c.signature == "%PDF-") {
+      EXPECT_NE(bytes.find("%%EOF"), std::string::npos);
+    }
+  }
+  // The PNG's header holds its size: width and height, big-endian, after "IHDR".
+  const std::string png = readFile(dir + "/run/run.png");
+  ASSERT_GT(png.size(), 24u);
+  auto word = [&png](std::size_t at) {
+    return (static_cast<unsigned char>(png[at]) << 24) |
+           (static_cast<unsigned char>(png[at + 1]) << 16) |
+           (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+  };
+  EXPECT_EQ(png.substr(12, 4), "IHDR");
+  EXPECT_EQ(word(16), 640u);
+  EXPECT_EQ(word(20), 480u);
+}
+
+TEST(Research, ProgressOnlyOnATerminal) {
+  const std::string dir = scratchDir("research_progress");
+  // A run of well over a second.
+  const std::string command = std::string(ZIRP_BATCH_BINARY) +
+                              " --mode all --seed 1 --chirps 1500000 --set individualCount=200"
+                              " --events none --summary /dev/null";
+  const RunResult plain = runExecutable("/bin/sh", {"-c", command}, RunOptions{}, dir);
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  EXPECT_EQ(plain.err, "");
+  // script(1) gives the program a pseudo-terminal as standard error.
+  const RunResult onTerminal =
+      runExecutable("/usr/bin/script", {"-q", "-e", "-c", command, "/dev/null"}, RunOptions{}, dir);
+  ASSERT_EQ(onTerminal.exitCode, 0) << onTerminal.err;
+  EXPECT_NE(onTerminal.out.find("\r\033[Kzirpenchor-batch: "), std::string::npos) << onTerminal.out;
+  EXPECT_NE(onTerminal.out.find(" a second, "), std::string::npos) << onTerminal.out;
+  EXPECT_NE(onTerminal.out.find(" left"), std::string::npos) << onTerminal.out;
+  // The line is wiped at the end.
+  EXPECT_NE(onTerminal.out.rfind("\r\033[K"), std::string::npos);
+}
+
+struct RefusedCase {
+  std::vector<std::string> args;
+  const char* inMessage;
+};
+
+TEST(Research, BadOptionsEndWithTwoAndLeaveNothingBehind) {
+  const std::string dir = scratchDir("research_refused");
+  const RefusedCase cases[] = {
+      {{"--plot", "run.gif"}, ".png, .svg or .pdf"},
+      {{"--plot", "run"}, ".png, .svg or .pdf"},
+      {{"--summary", "missing/s.csv"}, "missing/s.csv"},
+      {{"--summary", "s.csv", "--timeline", "missing/t.csv"}, "missing/t.csv"},
+      {{"--events", "e.csv", "--plot", "missing/p.png"}, "missing/p.png"},
+      {{"--summary", "s.csv", "--timeline", "."}, "directory"},
+      {{"--sample", "0"}, "--sample"},
+      {{"--sample", "010"}, "--sample"},
+      {{"--window", "-5"}, "--window"},
+      {{"--sync-level", "1.5"}, "--sync-level"},
+      {{"--sync-level", ".9"}, "--sync-level"},
+      {{"--sync-level", "0.9x"}, "--sync-level"},
+      {{"--plot-size", "10x10", "--plot", "p.png"}, "--plot-size"},
+      {{"--summary", "-", "--timeline", "-"}, "standard output"},
+      {{"--summary", "s.csv", "--set", "meanPeriod=1"}, "meanPeriod"},
+  };
+  for (const RefusedCase& c : cases) {
+    std::vector<std::string> args{"--mode", "line", "--seed", "1", "--chirps", "50"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult result = runIn(dir, args);
+    EXPECT_EQ(result.exitCode, 2) << c.args[0] << " " << c.args[1];
+    EXPECT_EQ(result.out, "") << c.args[0];
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_NE(result.err.find(c.inMessage), std::string::npos) << result.err;
+    EXPECT_EQ(filesIn(dir + "/run"), std::vector<std::string>{}) << c.args[0] << " " << c.args[1];
+  }
+}
+
+TEST(Research, FileOutputsReplaceOnlyWhenComplete) {
+  const std::string dir = scratchDir("research_replace");
+  const std::string old = dir + "/run/s.csv";
+  { std::ofstream(old) << "an older table\n"; }
+  // A refused run keeps the older file as it was.
+  RunResult result = runIn(
+      dir, {"--mode", "line", "--seed", "1", "--summary", "s.csv", "--set", "individualCount=0"});
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(readFile(old), "an older table\n");
+  result = runIn(dir, {"--mode", "line", "--seed", "1", "--summary", "s.csv"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(readFile(old).rfind("version,mode,seed,", 0), 0u);
+  EXPECT_EQ(filesIn(dir + "/run"), std::vector<std::string>{"s.csv"});
+  // A device is written in place, never replaced.
+  result = runIn(dir, {"--mode", "line", "--seed", "1", "--summary", "/dev/null"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+}  // namespace
+}  // namespace zirp::e2e
