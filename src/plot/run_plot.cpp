@@ -7,6 +7,7 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -288,6 +289,10 @@ bool writeRunPlot(const RunPlot& plot, const std::string& path, int width, int h
   }
   made = made && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(surface);
+  // A run draws one figure: give the font caches back, so that a leak checker sees only
+  // leaks of our own.
+  cairo_debug_reset_static_data();
+  FcFini();
   return made;
 }
 
