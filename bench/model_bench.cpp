@@ -1,16 +1,15 @@
-// Cost of the model's hot operations. The random draws are the floor of normalDraw and
-// applyPhaseResponse, so each of them also reports "vs_draws": its time per call over
-// the time of drawing (and summing) the same count of uniform reals alone, measured in
-// the same run. Build in Release and run:
-//   build/zirp_bench --benchmark_filter='Draws|Normal|Phase|Scatter'
+// Cost of the model's hot operations, each with "vs_floor": its time over the time of
+// the same draws done by the inlined generator of floor.hpp, measured in the same run.
+// Build in Release and run:
+//   build/release/zirp_bench --benchmark_filter='Uniform|Normal|Phase|Scatter'
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <array>
-#include <chrono>
+#include <bit>
 #include <cstdint>
 #include <functional>
 
+#include "floor.hpp"
 #include "model/draws.hpp"
 #include "model/oscillator.hpp"
 #include "model/settings.hpp"
@@ -19,57 +18,35 @@
 namespace zirp {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+constexpr int kUniformsPerCall = 1200;
 
-// The floor: `count` uniform reals drawn and summed. Both sides of a ratio run out of
-// line, each on its own cache line, so that every ratio compares the same machine code
-// from build to build: copies inlined into each benchmark ran up to a tenth faster or
-// slower depending only on where the linker put them.
-[[gnu::noinline, gnu::aligned(64)]] double sumOfUniforms(int count) {
-  double sum = 0.0;
-  // Unrolled by twelve as normalDraw is, so that the floor carries no loop of its own.
-  for (int k = 0; k < count; k += 12) {
-#pragma GCC unroll 12
-    for (int j = 0; j < 12; ++j) sum = sum + uniformReal();
-  }
-  return sum;
+// The program's uniform draw in a run of `count`, folded as the floor folds them.
+[[gnu::noinline, gnu::aligned(64)]] std::uint64_t xorOfUniformReals(int count) {
+  std::uint64_t folded = 0;
+  for (int k = 0; k < count; ++k) folded ^= std::bit_cast<std::uint64_t>(uniformReal());
+  return folded;
 }
 
-// Seconds taken by `calls` calls of `work`.
-template <typename Work>
-[[gnu::noinline, gnu::aligned(64)]] double timeRound(Work& work, int calls) {
-  const auto start = Clock::now();
-  for (int i = 0; i < calls; ++i) work(i);
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Time of `call` over the time of summing `count` uniform reals, the call's floor. The
-// two are timed in alternating rounds and the fastest round of each is kept, so that
-// load on the machine or a clock change between them does not skew the ratio.
-template <typename Call>
-double ratioToDraws(Call call, int count, int callsPerRound = 20000) {
-  constexpr int kRounds = 40;
-  auto draws = [count](int) { benchmark::DoNotOptimize(sumOfUniforms(count)); };
-  double callBest = 1e30, drawsBest = 1e30;
-  for (int round = 0; round < kRounds; ++round) {
-    callBest = std::min(callBest, timeRound(call, callsPerRound));
-    drawsBest = std::min(drawsBest, timeRound(draws, callsPerRound));
-  }
-  return callBest / drawsBest;
-}
-
-void BM_UniformDraws(benchmark::State& state) {
+// "vs_floor" per draw: a run of uniformReal() over the same run of inlined draws.
+void BM_UniformReal(benchmark::State& state) {
   seedRandom(1);
-  const int count = static_cast<int>(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(sumOfUniforms(count));
+  for (auto _ : state) benchmark::DoNotOptimize(xorOfUniformReals(kUniformsPerCall));
+  state.SetItemsProcessed(state.iterations() * kUniformsPerCall);
+  auto call = [](int) { benchmark::DoNotOptimize(xorOfUniformReals(kUniformsPerCall)); };
+  auto floor = [](int) { benchmark::DoNotOptimize(bench::floorXorOfDraws(kUniformsPerCall)); };
+  state.counters["vs_floor"] = bench::ratioOfRounds(call, floor, 200);
 }
-BENCHMARK(BM_UniformDraws)->Arg(12)->Arg(24);
+BENCHMARK(BM_UniformReal);
+
+[[gnu::noinline, gnu::aligned(64)]] double callNormalDraw() {
+  return normalDraw(2000.0, 100.0);
+}
 
 void BM_NormalDraw(benchmark::State& state) {
   seedRandom(1);
-  for (auto _ : state) benchmark::DoNotOptimize(normalDraw(2000.0, 100.0));
-  state.counters["vs_draws"] =
-      ratioToDraws([](int) { benchmark::DoNotOptimize(normalDraw(2000.0, 100.0)); }, 12);
+  for (auto _ : state) benchmark::DoNotOptimize(callNormalDraw());
+  state.counters["vs_floor"] =
+      bench::ratioToDraws([](int) { benchmark::DoNotOptimize(callNormalDraw()); }, 12);
 }
 BENCHMARK(BM_NormalDraw);
 
@@ -88,7 +65,7 @@ void BM_ApplyPhaseResponse(benchmark::State& state) {
   };
   unsigned next = 0;
   for (auto _ : state) respond(next++);
-  state.counters["vs_draws"] = ratioToDraws(respond, 24);
+  state.counters["vs_floor"] = bench::ratioToDraws(respond, 24);
 }
 BENCHMARK(BM_ApplyPhaseResponse);
 
@@ -109,10 +86,4 @@ void BM_LayoutScattered(benchmark::State& state) {
 BENCHMARK(BM_LayoutScattered)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-// The same ratio for the other benchmarks of this binary, so that all divide by one floor.
-double ratioToUniformDraws(const std::function<void()>& call, int count, int callsPerRound) {
-  return ratioToDraws([&call](int) { call(); }, count, callsPerRound);
-}
-
 }  // namespace zirp

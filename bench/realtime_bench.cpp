@@ -1,15 +1,15 @@
 // Cost of scheduling one chirp in the all-together mode with 200 individuals when it is
 // heard: 199 phase responses of 24 random draws each. Those draws are the floor, so the
-// benchmark also reports "vs_draws": its time over the time of drawing (and summing)
-// 199 x 24 uniform reals alone, measured in alternating rounds of the same run. Build in
-// Release and run:
+// benchmark also reports "vs_floor": its time over the time of drawing (and summing)
+// 199 x 24 uniform reals with floor.hpp's inlined generator, measured in alternating
+// rounds of the same run. Build in Release and run:
 //   build/release/zirp_bench --benchmark_filter=Schedule
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <functional>
 #include <iterator>
 
+#include "floor.hpp"
 #include "model/settings.hpp"
 #include "platform/headless/headless_frontend.hpp"
 #include "platform/machine.hpp"
@@ -17,10 +17,6 @@
 #include "realtime/scheduler.hpp"
 
 namespace zirp {
-
-// With the model's benchmarks: the time of `call` over the time of drawing and summing
-// `count` uniform reals, timed in alternating rounds of `callsPerRound` calls.
-double ratioToUniformDraws(const std::function<void()>& call, int count, int callsPerRound);
 
 namespace {
 
@@ -67,8 +63,8 @@ void BM_ScheduleOneChirpAllTogether200(benchmark::State& state) {
     benchmark::DoNotOptimize(run.population[2].cycleStart);
   }
 
-  state.counters["vs_draws"] =
-      ratioToUniformDraws([&] { scheduleHeardChirp(run, start); }, kDrawsPerChirp, 200);
+  state.counters["vs_floor"] =
+      bench::ratioToDraws([&](int) { scheduleHeardChirp(run, start); }, kDrawsPerChirp, 200);
   // Whether the chirp was really heard: the sequence moves on by 24 numbers per hearer.
   run.population = start;
   const RandomState before = randomState();

@@ -1,24 +1,110 @@
 // The clock reading, the random draws and the phase-response rule of the model.
+//
+// A hearer that perceives a chirp at phase p of its own cycle (with noise) shifts its
+// cycle start by a fraction of its period given by a two-branch cubic with a jump at
+// `jumpPhase`: early chirps may only delay it, late chirps may only advance it. The
+// order and number of random draws is part of the result: a run is reproducible from
+// its seed, so every call consumes exactly the numbers it is documented to consume.
+//
+// The draws and the response are inline: a scheduler's loop over its hearers then runs
+// on the generator's state in registers, with the settings looked up once.
 #pragma once
 
+#include <array>
+#include <cmath>
 #include <cstdint>
 
 #include "model/oscillator.hpp"
 #include "model/settings.hpp"
+#include "platform/random.hpp"
 
 namespace zirp {
 
 // Milliseconds in steps of 10, 32-bit signed.
 Millis clockMillis();
+
+// The next twelve numbers of `state`'s sequence as the whole numbers next() >> 11, summed
+// in order. Each uniform real is such a number times 2^-53; scaling by a power of two
+// commutes with every rounding of these sums (all far from the subnormal range), so this
+// sum scaled once is bit for bit the sum of the twelve reals.
+inline double sumOfTwelve(RandomState& state) {
+  double sum = 0.0;
+#pragma GCC unroll 12
+  for (int i = 0; i < 12; ++i) sum = sum + static_cast<double>(nextRandom(state) >> 11);
+  return sum;
+}
+
+// mean + spread * (sum of the twelve reals - 6), given sumOfTwelve's sum.
+inline double normalFromSum(double wholeSum, double mean, double spread) {
+  return (wholeSum * 0x1.0p-53 - 6.0) * spread + mean;
+}
+
 // Sum of twelve uniform reals, minus 6, times spread, plus mean.
-double normalDraw(double mean, double spread);
+inline double normalDraw(double mean, double spread) {
+  return normalFromSum(sumOfTwelve(theRandomState), mean, spread);
+}
+
 // A free-running period from the settings' distribution (redrawn while below 1 ms).
 std::int32_t drawPeriod();
-// Shift in periods for a perceived phase, with the early and late clipping.
-double phaseResponseCurve(double phase);
-// The hearer's response to a chirp whose onset is at `chirpTime`.
-void applyPhaseResponse(Oscillator& hearer, Millis chirpTime);
+
 // Rounds to the nearest integer, halves away from zero.
-std::int32_t roundHalfAway(double value);
+inline std::int32_t roundHalfAway(double value) {
+  // Beyond 32 bits the result saturates instead of being undefined; NaN gives 0.
+  if (!(value > -2147483648.5)) return std::isnan(value) ? 0 : INT32_MIN;
+  if (value >= 2147483647.5) return INT32_MAX;
+  // The largest double below one half: adding 0.5 itself would carry 0.49999999999999994
+  // up to 1, while this sum rounds to the next integer exactly for a fraction of .5 and
+  // above, and the conversion truncates toward zero (one instruction, unlike std::round).
+  return static_cast<std::int32_t>(value + std::copysign(0.49999999999999994, value));
+}
+
+// Shift in periods for a perceived phase under the settings `s`, with the early and late
+// clipping.
+inline double phaseResponseCurve(const SimSettings& s, double phase) {
+  const std::array<double, 4>& c = phase < s.jumpPhase ? s.belowJump : s.aboveJump;
+  const double cubic = c[3] * phase * phase * phase;
+  const double square = c[2] * phase * phase;
+  const double linear = c[1] * phase + c[0];
+  double shift = (linear + square) + cubic;
+  if (phase < 0.4 && shift < 0) shift = 0;
+  if (phase > 0.8 && shift > 0) shift = 0;
+  return shift;
+}
+// The same under the process's settings.
+double phaseResponseCurve(double phase);
+
+// The hearer's response to a chirp whose onset is at `chirpTime`, under the settings `s`,
+// with the sums of twelve numbers from `nextSum` (sumOfTwelve's kind): one for the
+// perceived phase, and one more for the shift when that phase lies inside the cycle.
+template <typename NextSum>
+inline void respondToChirp(const SimSettings& s, Oscillator& hearer, Millis chirpTime,
+                           NextSum&& nextSum) {
+  // Times are 32-bit two's complement: the differences and sums wrap.
+  const auto elapsed = static_cast<Millis>(static_cast<std::uint32_t>(chirpTime) -
+                                           static_cast<std::uint32_t>(hearer.cycleStart));
+  double phase = static_cast<double>(elapsed) / static_cast<double>(hearer.period);
+  phase = normalFromSum(nextSum(), phase, s.phaseSpread);
+  // Written as a negated test so that a NaN phase (a zero period set by hand) is ignored too.
+  if (!(phase > 0 && phase < 1)) return;
+  double shift = phaseResponseCurve(s, phase);
+  shift = normalFromSum(nextSum(), shift, s.shiftSpread);
+  hearer.cycleStart =
+      static_cast<Millis>(static_cast<std::uint32_t>(hearer.cycleStart) +
+                          static_cast<std::uint32_t>(roundHalfAway(shift * hearer.period)));
+}
+
+// The hearer's response to a chirp whose onset is at `chirpTime`, under the settings `s`:
+// 12 numbers for the perceived phase, and 12 more for the shift when that phase lies
+// inside the cycle.
+inline void applyPhaseResponse(const SimSettings& s, Oscillator& hearer, Millis chirpTime) {
+  respondToChirp(s, hearer, chirpTime, [] { return sumOfTwelve(theRandomState); });
+}
+// The same under the process's settings.
+void applyPhaseResponse(Oscillator& hearer, Millis chirpTime);
+
+// applyPhaseResponse for each of `hearers` (individual numbers) in turn: the same result
+// and the same numbers used.
+void applyPhaseResponses(const SimSettings& s, Population& population, const std::int16_t* hearers,
+                         int count, Millis chirpTime);
 
 }  // namespace zirp

@@ -1,5 +1,6 @@
 // The emulated machine: one record that holds the text console, the graphics canvas,
-// the key queue and script, the random state and the front end. Engines reach it only
+// the key queue and script and the front end (the random state is random.hpp's own, so
+// that a draw reaches it directly; resetMachine seeds it). Engines reach it only
 // through the platform procedures; tests reset it between cases.
 #pragma once
 
@@ -31,7 +32,6 @@ struct Machine {
   bool graphicsOpen = false;  // which screen the front end shows
   KeyQueue keys;
   KeyScript script;
-  RandomState random{};
   Frontend* frontend = nullptr;  // not owned; set by main or by a test
   std::int64_t freeMemoryOverride = -1;
   std::int64_t allocationBudget = -1;

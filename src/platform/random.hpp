@@ -1,6 +1,11 @@
 // The process's one random generator: xoshiro256** whose state is the first four
 // outputs of splitmix64 started at the seed. Every draw of the program comes from it,
 // so a run is reproducible from its seed.
+//
+// The draws are inline and the state is a plain global with constant initialisation:
+// a draw is then a handful of instructions on state the compiler can keep in registers
+// across a run of draws, where a call per draw through a function-local static (and
+// its guard) cost more than the generator itself. resetMachine seeds it with 0.
 #pragma once
 
 #include <cstdint>
@@ -11,12 +16,42 @@ struct RandomState {
   std::uint64_t s[4];
 };
 
-RandomState& randomState();
+extern constinit RandomState theRandomState;
+
+inline RandomState& randomState() {
+  return theRandomState;
+}
+
 void seedRandom(std::uint64_t seed);
-std::uint64_t nextRandom();
+
+// One step of the generator on `state`: a local copy stays in registers, and code that
+// reads ahead of the sequence keeps the state of the place it has reached.
+inline std::uint64_t nextRandom(RandomState& state) {
+  std::uint64_t* s = state.s;
+  auto rotl = [](std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); };
+  const std::uint64_t result = rotl(s[1] * 5, 7) * 9;
+  const std::uint64_t t = s[1] << 17;
+  s[2] ^= s[0];
+  s[3] ^= s[1];
+  s[1] ^= s[2];
+  s[0] ^= s[3];
+  s[2] ^= t;
+  s[3] = rotl(s[3], 45);
+  return result;
+}
+
+inline std::uint64_t nextRandom() {
+  return nextRandom(theRandomState);
+}
+
 // (next() >> 11) * 2^-53: a uniform real in [0, 1).
-double uniformReal();
+inline double uniformReal() {
+  return static_cast<double>(nextRandom() >> 11) * 0x1.0p-53;
+}
+
 // Whole part of uniformReal() * n: a uniform integer in [0, n), one number of the sequence.
-std::int32_t uniformInt(std::int32_t n);
+inline std::int32_t uniformInt(std::int32_t n) {
+  return static_cast<std::int32_t>(uniformReal() * static_cast<double>(n));
+}
 
 }  // namespace zirp

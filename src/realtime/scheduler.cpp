@@ -140,8 +140,7 @@ void scheduleOneChirp(RealtimeRun& run) {
   const int sender = chooseSender(population, run.count, best);
   if (run.mode != AllTogether || !chirpMasked(population, run.count, best)) {
     const HearerList hearers = hearersOf(run.mode, sender, run.count, run.side);
-    for (int k = 0; k < hearers.count; ++k)
-      applyPhaseResponse(population[hearers.numbers[k]], best);
+    applyPhaseResponses(simSettings(), population, hearers.numbers.data(), hearers.count, best);
   }
   Oscillator& chirper = population[sender];
   chirper.cycleStart = best;

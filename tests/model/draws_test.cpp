@@ -6,8 +6,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <set>
+#include <vector>
 
 #include "model_fixture.hpp"
 #include "platform/clock.hpp"
@@ -75,6 +77,53 @@ TEST_F(DrawsTest, NormalDrawIsTheShiftedSumOfTwelveUniforms) {
   for (int i = 0; i < 12; ++i) sum = sum + uniformReal();
   randomState() = start;
   EXPECT_EQ(normalDraw(3.0, 0.5), (sum - 6.0) * 0.5 + 3.0);
+}
+
+// normalDraw sums whole numbers and scales once; that must give the bits of the plain sum
+// of reals for every state, including sums that round.
+TEST_F(DrawsTest, NormalDrawMatchesThePlainSumOfRealsOverManyDraws) {
+  for (std::uint64_t seed : {0ULL, 1ULL, 99ULL, 0xFFFFFFFFFFFFFFFFULL}) {
+    seedRandom(seed);
+    for (int i = 0; i < 100000; ++i) {
+      const double mean = (i % 7) * 300.0 - 0.25, spread = (i % 5) * 0.125;
+      const RandomState start = randomState();
+      double sum = 0.0;
+      for (int k = 0; k < 12; ++k) sum = sum + uniformReal();
+      randomState() = start;
+      ASSERT_EQ(normalDraw(mean, spread), (sum - 6.0) * spread + mean) << seed << " " << i;
+    }
+  }
+}
+
+// The loop over many hearers against one call per hearer: hearers early, late and past
+// their cycle, a zero period (NaN phase), noise wide enough to push phases out of the
+// cycle (12 numbers instead of 24), and both halves of the curve.
+TEST_F(DrawsTest, ResponsesOfManyHearersMatchOneCallEach) {
+  simSettings().phaseSpread = 0.5;
+  simSettings().shiftSpread = 0.3;
+  for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+    seedRandom(seed);
+    Population population{};
+    std::vector<std::int16_t> hearers;
+    const int count = static_cast<int>(seed * 5 % 200);
+    for (int i = 1; i <= count; ++i) {
+      population[i].period = i % 23 == 0 ? 0 : 500 + uniformInt(4000);
+      population[i].cycleStart = uniformInt(6000) - 3000;
+      if (i % 3 != 0) hearers.push_back(static_cast<std::int16_t>(i));
+    }
+    const Millis chirpTime = uniformInt(3000);
+    Population expected = population;
+    const RandomState start = randomState();
+    for (const std::int16_t h : hearers) applyPhaseResponse(expected[h], chirpTime);
+    const RandomState expectedEnd = randomState();
+    randomState() = start;
+    applyPhaseResponses(simSettings(), population, hearers.data(), static_cast<int>(hearers.size()),
+                        chirpTime);
+    for (int i = 1; i <= count; ++i) {
+      ASSERT_EQ(population[i].cycleStart, expected[i].cycleStart) << seed << " " << i;
+    }
+    EXPECT_EQ(std::memcmp(randomState().s, expectedEnd.s, sizeof expectedEnd.s), 0) << seed;
+  }
 }
 
 TEST_F(DrawsTest, UniformPeriodsCoverMeanPlusMinusSpreadWithOneNumberEach) {
