@@ -1,5 +1,5 @@
 // Parsing of key scripts (--keys, --keys-file): one pass over the UTF-8 text that turns
-// characters and <...> items into script items; the machine runs them later.
+// characters and <...> items into key bytes and actions; the machine runs them later.
 #include "platform/key_script.hpp"
 
 #include <algorithm>
@@ -78,16 +78,13 @@ long decodeUtf8(const std::string& text, std::size_t& pos) {
   return codePoint;
 }
 
-ScriptItem keyItem(std::uint8_t first, std::uint8_t scanCode) {
-  ScriptItem item;
-  item.kind = ScriptItem::Keys;
-  item.keys.push_back(first);
-  if (first == 0) item.keys.push_back(scanCode);
-  return item;
+void appendKey(KeyScript& script, std::uint8_t first, std::uint8_t scanCode) {
+  script.keys.push_back(first);
+  if (first == 0) script.keys.push_back(scanCode);
 }
 
-// Parses the inside of <...>; returns false with `error` set.
-bool parseBracket(std::string_view inside, ScriptItem& item, std::string& error) {
+// Parses the inside of <...> and appends it to `script`; returns false with `error` set.
+bool parseBracket(std::string_view inside, KeyScript& script, std::string& error) {
   const std::size_t blank = inside.find(' ');
   const std::string word = lowerCase(inside.substr(0, blank));
   const std::string_view argument =
@@ -96,7 +93,7 @@ bool parseBracket(std::string_view inside, ScriptItem& item, std::string& error)
   if (blank == std::string_view::npos) {
     for (const NamedKey& named : kNamedKeys) {
       if (named.name == word) {
-        item = keyItem(named.first, named.scanCode);
+        appendKey(script, named.first, named.scanCode);
         return true;
       }
     }
@@ -110,25 +107,21 @@ bool parseBracket(std::string_view inside, ScriptItem& item, std::string& error)
               std::to_string(std::numeric_limits<std::int32_t>::max()) + ")";
       return false;
     }
-    item = ScriptItem{};
-    item.kind = ScriptItem::Wait;
-    item.waitMs = ms;
+    script.actions.push_back({ScriptAction::Wait, script.keys.size(), ms, {}});
     return true;
   }
   const struct {
     std::string_view word;
-    ScriptItem::Kind kind;
+    ScriptAction::Kind kind;
   } kFileItems[] = {
-      {"shot", ScriptItem::Shot}, {"text", ScriptItem::Text}, {"attr", ScriptItem::Attr}};
+      {"shot", ScriptAction::Shot}, {"text", ScriptAction::Text}, {"attr", ScriptAction::Attr}};
   for (const auto& fileItem : kFileItems) {
     if (word != fileItem.word) continue;
     if (argument.empty()) {
       error = "<" + word + "> needs a file name";
       return false;
     }
-    item = ScriptItem{};
-    item.kind = fileItem.kind;
-    item.path = std::string(argument);
+    script.actions.push_back({fileItem.kind, script.keys.size(), 0, std::string(argument)});
     return true;
   }
   error = "unknown key name <" + std::string(inside) + ">";
@@ -161,18 +154,16 @@ std::optional<KeyScript> parseKeyScript(const std::string& text, std::string& er
     }
     if (c == '<') {
       if (pos + 1 < text.size() && text[pos + 1] == '<') {
-        script.items.push_back(keyItem('<', 0));
+        appendKey(script, '<', 0);
         pos += 2;
         column += 2;
         continue;
       }
       const std::size_t close = text.find_first_of(">\n", pos + 1);
       if (close == std::string::npos || text[close] != '>') return fail("\"<\" without \">\"");
-      ScriptItem item;
-      if (!parseBracket(std::string_view(text).substr(pos + 1, close - pos - 1), item, error)) {
+      if (!parseBracket(std::string_view(text).substr(pos + 1, close - pos - 1), script, error)) {
         return fail(error);
       }
-      script.items.push_back(std::move(item));
       column += static_cast<int>(close + 1 - pos);
       pos = close + 1;
       continue;
@@ -184,7 +175,7 @@ std::optional<KeyScript> parseKeyScript(const std::string& text, std::string& er
     // would be read as the start of an extended key.
     if (codePoint < 0x20 || codePoint == 0x7F) {
       if (codePoint != '\t') return fail("control character; use a named key such as <Enter>");
-      script.items.push_back(keyItem(key::Tab, 0));
+      appendKey(script, key::Tab, 0);
     } else {
       const int cp437 = unicodeToCp437(static_cast<char32_t>(codePoint));
       if (cp437 <= 0) {
@@ -192,7 +183,7 @@ std::optional<KeyScript> parseKeyScript(const std::string& text, std::string& er
         std::snprintf(hex, sizeof hex, "U+%04lX", codePoint);
         return fail(std::string("character ") + hex + " has no code page 437 code");
       }
-      script.items.push_back(keyItem(static_cast<std::uint8_t>(cp437), 0));
+      appendKey(script, static_cast<std::uint8_t>(cp437), 0);
     }
     ++column;
   }

@@ -16,17 +16,24 @@
 
 namespace zirp {
 
-struct ScriptItem {
-  enum Kind { Keys, Wait, Shot, Text, Attr } kind = Keys;
-  std::vector<std::uint8_t> keys;  // Keys: one key's bytes (0 and a scan code when extended)
-  std::int32_t waitMs = 0;         // Wait
-  std::string path;                // Shot, Text, Attr
+// Anything but a key: a wait, a picture or a dump, taken before the key at `keyIndex`.
+struct ScriptAction {
+  enum Kind { Wait, Shot, Text, Attr } kind = Wait;
+  std::size_t keyIndex = 0;  // position in KeyScript::keys
+  std::int32_t waitMs = 0;   // Wait
+  std::string path;          // Shot, Text, Attr
 };
 
+// Keys are held as their bytes alone (a million keys take a megabyte or two), the rarer
+// actions beside them with the place where they fall.
 struct KeyScript {
-  std::vector<ScriptItem> items;
-  std::size_t next = 0;
-  std::optional<std::int64_t> waitEndMicros;  // set while a Wait item is running
+  std::vector<std::uint8_t> keys;  // every key's bytes in order, extended keys as 0 and a scan code
+  std::vector<ScriptAction> actions;  // in order of keyIndex, then of the script
+  std::size_t nextKey = 0;
+  std::size_t nextAction = 0;
+  std::optional<std::int64_t> waitEndMicros;  // set while a Wait action is running
+
+  bool exhausted() const { return nextKey >= keys.size() && nextAction >= actions.size(); }
 };
 
 // Parses a script; on a syntax error returns nullopt and sets `error` to a one-line reason.

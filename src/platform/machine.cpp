@@ -31,19 +31,19 @@ void writeFile(const std::string& path, const std::string& content) {
   if (!out.flush()) throw ProgramExit{1, "cannot write " + path};
 }
 
-void runPictureItem(const ScriptItem& item) {
+void runPictureAction(const ScriptAction& action) {
   Machine& m = theMachine();
-  switch (item.kind) {
-    case ScriptItem::Shot: {
+  switch (action.kind) {
+    case ScriptAction::Shot: {
       std::string error;
-      if (!writePalettePng(item.path, currentPicture(), error)) throw ProgramExit{1, error};
+      if (!writePalettePng(action.path, currentPicture(), error)) throw ProgramExit{1, error};
       break;
     }
-    case ScriptItem::Text:
-      writeFile(item.path, textDump(m.text));
+    case ScriptAction::Text:
+      writeFile(action.path, textDump(m.text));
       break;
-    case ScriptItem::Attr:
-      writeFile(item.path, attributeDump(m.text));
+    case ScriptAction::Attr:
+      writeFile(action.path, attributeDump(m.text));
       break;
     default:
       break;
@@ -51,8 +51,7 @@ void runPictureItem(const ScriptItem& item) {
 }
 
 bool scriptExhausted() {
-  const KeyScript& s = theMachine().script;
-  return s.next >= s.items.size();
+  return theMachine().script.exhausted();
 }
 
 // Moves the script on while no key is queued: pictures are taken, a wait runs out, the
@@ -60,17 +59,22 @@ bool scriptExhausted() {
 void advanceScript(bool blocking) {
   Machine& m = theMachine();
   KeyScript& s = m.script;
-  while (m.keys.empty() && s.next < s.items.size()) {
-    const ScriptItem& item = s.items[s.next];
-    if (item.kind == ScriptItem::Keys) {
-      m.keys.insert(m.keys.end(), item.keys.begin(), item.keys.end());
-      ++s.next;
-    } else if (item.kind == ScriptItem::Wait) {
+  while (m.keys.empty() && !s.exhausted()) {
+    if (s.nextAction >= s.actions.size() || s.actions[s.nextAction].keyIndex > s.nextKey) {
+      // An extended key's two bytes are queued together, as a key press gives them.
+      const std::size_t length = s.keys[s.nextKey] == 0 && s.nextKey + 1 < s.keys.size() ? 2 : 1;
+      m.keys.insert(m.keys.end(), s.keys.begin() + static_cast<std::ptrdiff_t>(s.nextKey),
+                    s.keys.begin() + static_cast<std::ptrdiff_t>(s.nextKey + length));
+      s.nextKey += length;
+      continue;
+    }
+    const ScriptAction& action = s.actions[s.nextAction];
+    if (action.kind == ScriptAction::Wait) {
       const std::int64_t now = frontend().nowMicros();
-      if (!s.waitEndMicros) s.waitEndMicros = now + std::int64_t{item.waitMs} * 1000;
+      if (!s.waitEndMicros) s.waitEndMicros = now + std::int64_t{action.waitMs} * 1000;
       if (now >= *s.waitEndMicros) {
         s.waitEndMicros.reset();
-        ++s.next;
+        ++s.nextAction;
       } else if (!blocking) {
         return;
       } else {
@@ -78,8 +82,8 @@ void advanceScript(bool blocking) {
         frontend().pump(m.keys);
       }
     } else {
-      runPictureItem(item);
-      ++s.next;
+      runPictureAction(action);
+      ++s.nextAction;
     }
   }
 }

@@ -49,6 +49,18 @@ TEST(Program, KeysFileMayBeWrapped) {
   EXPECT_EQ(result.exitCode, 0) << result.err;
 }
 
+// A long script costs about a byte per key: a million keys within 16 MB beyond a short run.
+TEST(Program, MillionKeyScriptStaysSmall) {
+  Scratch dir("million_keys");
+  const std::string path = dir.root + "/keys.txt";
+  std::ofstream(path) << std::string(1'000'000, 'q') << "<Down><wait 1>X";
+  const RunResult small = runProgram({"--headless", "--keys", "X"}, dir.options());
+  const RunResult large = runProgram({"--headless", "--keys-file", path}, dir.options());
+  ASSERT_EQ(large.exitCode, 0) << large.err;
+  EXPECT_LT(large.peakRssKb - small.peakRssKb, 16 * 1024)
+      << "peak " << large.peakRssKb << " kB against " << small.peakRssKb << " kB";
+}
+
 // A graphics command brackets even a cancelled dialog with the save file, so it leaves
 // one behind.
 TEST(Program, ScriptWritesPictureAndDumps) {

@@ -11,6 +11,7 @@ namespace zirp::e2e {
 struct RunResult {
   int exitCode = -1;  // -1: did not exit normally
   std::string out, err;
+  long peakRssKb = 0;  // the child's peak resident memory
 };
 
 struct RunOptions {

@@ -14,29 +14,39 @@ namespace {
 // A compact picture of a parsed script: keys as their bytes, other items as words.
 std::string describe(const KeyScript& script) {
   std::string out;
-  for (const ScriptItem& item : script.items) {
+  const auto separate = [&out] {
     if (!out.empty()) out += ' ';
-    switch (item.kind) {
-      case ScriptItem::Keys:
-        for (std::size_t i = 0; i < item.keys.size(); ++i) {
-          if (i > 0) out += '+';
-          out += std::to_string(item.keys[i]);
-        }
-        break;
-      case ScriptItem::Wait:
-        out += "wait:" + std::to_string(item.waitMs);
-        break;
-      case ScriptItem::Shot:
-        out += "shot:" + item.path;
-        break;
-      case ScriptItem::Text:
-        out += "text:" + item.path;
-        break;
-      case ScriptItem::Attr:
-        out += "attr:" + item.path;
-        break;
+  };
+  std::size_t action = 0;
+  for (std::size_t k = 0; k <= script.keys.size(); ++k) {
+    for (; action < script.actions.size() && script.actions[action].keyIndex == k; ++action) {
+      const ScriptAction& a = script.actions[action];
+      separate();
+      switch (a.kind) {
+        case ScriptAction::Wait:
+          out += "wait:" + std::to_string(a.waitMs);
+          break;
+        case ScriptAction::Shot:
+          out += "shot:" + a.path;
+          break;
+        case ScriptAction::Text:
+          out += "text:" + a.path;
+          break;
+        case ScriptAction::Attr:
+          out += "attr:" + a.path;
+          break;
+      }
+    }
+    if (k == script.keys.size()) break;
+    separate();
+    if (script.keys[k] == 0 && k + 1 < script.keys.size()) {
+      out += "0+" + std::to_string(script.keys[k + 1]);
+      ++k;
+    } else {
+      out += std::to_string(script.keys[k]);
     }
   }
+  EXPECT_EQ(action, script.actions.size()) << "an action past the last key";
   return out;
 }
 
@@ -71,7 +81,8 @@ TEST_P(KeyScriptParse, GivesItems) {
   const auto parsed = parseKeyScript(GetParam().script, error);
   ASSERT_TRUE(parsed) << error;
   EXPECT_EQ(describe(*parsed), GetParam().items);
-  EXPECT_EQ(parsed->next, 0u);
+  EXPECT_EQ(parsed->nextKey, 0u);
+  EXPECT_EQ(parsed->nextAction, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -89,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"<shot a.png><text dir/screen.txt><attr x y.attr>",
                   "shot:a.png text:dir/screen.txt attr:x y.attr"},
         ParseCase{"A\n<wait 5>\r\nX\n", "65 wait:5 88"}, ParseCase{"\t", "9"},
-        ParseCase{"∙▄▀", "249 220 223"}, ParseCase{">", "62"}));
+        ParseCase{"∙▄▀", "249 220 223"}, ParseCase{">", "62"},
+        ParseCase{"<wait 1><Up>a<text t>", "wait:1 0+72 97 text:t"}));
 
 struct ErrorCase {
   std::string script;
