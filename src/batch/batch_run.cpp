@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <functional>
 #include <initializer_list>
 
@@ -168,9 +169,18 @@ bool parseValue(const BatchSetting& setting, const std::string& text, double& va
   return setting.low <= value && value <= setting.high;
 }
 
-std::int32_t sinceStart(const ChirpEvent& event, Millis start) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(event.time) -
-                                   static_cast<std::uint32_t>(start));
+std::string escapedForMessage(const std::string& text) {
+  std::string out;
+  for (const unsigned char c : text) {
+    if (c >= ' ' && c != 0x7F) {
+      out += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  return out;
 }
 
 bool isRealtime(BatchMode mode) {
@@ -195,15 +205,15 @@ void runRealtimeBatch(RealtimeMode mode, std::int64_t chirps, const OnsetSink& s
   try {
     startGraphics();
     startRealtimeRun(run, mode);
-    const Millis start = simSettings().runStartMillis;
+    UnwrappedMillis clock{simSettings().runStartMillis, 0};
     bool writing = true;
     for (const ChirpEvent* e = run.onsetQueue.head; e != nullptr && writing; e = e->next) {
-      writing = sink(sinceStart(*e, start), e->index);
+      writing = sink(clock.next(e->time), e->index);
     }
     freeQueue(run.onsetQueue);
     for (std::int64_t k = 0; k < chirps && writing; ++k) {
       scheduleOneChirp(run);
-      writing = sink(sinceStart(*run.onsetQueue.tail, start), run.onsetQueue.tail->index);
+      writing = sink(clock.next(run.onsetQueue.tail->time), run.onsetQueue.tail->index);
       removeHead(run.onsetQueue);
     }
   } catch (...) {
@@ -294,6 +304,14 @@ std::string batchSettingsHelp() {
 }
 
 bool applyBatchSetting(BatchMode mode, const std::string& assignment, std::string& error) {
+  // A blank or a line break is refused, not trimmed: the dialogs have no such values,
+  // and the one-line message shows the text as given, control characters escaped.
+  if (std::any_of(assignment.begin(), assignment.end(),
+                  [](unsigned char c) { return c <= ' ' || c == 0x7F; })) {
+    error = "--set " + escapedForMessage(assignment) +
+            ": NAME=VALUE holds no blanks, tabs or line breaks";
+    return false;
+  }
   const std::size_t equals = assignment.find('=');
   const std::string name = assignment.substr(0, equals);
   for (const BatchSetting& setting : batchSettings()) {
@@ -348,6 +366,7 @@ bool runBatchRows(const BatchOptions& options, const OnsetSink& sink, std::strin
   HeadlessFrontend frontend;
   resetMachine(&frontend);
   simSettings() = SimSettings{};
+  // In order, so a name given twice takes its last value (every one is checked).
   for (const std::string& assignment : options.settings) {
     if (!applyBatchSetting(options.mode, assignment, error)) {
       machine().frontend = nullptr;
@@ -372,6 +391,14 @@ bool runBatchRows(const BatchOptions& options, const OnsetSink& sink, std::strin
   }
   machine().frontend = nullptr;
   return true;
+}
+
+std::int64_t UnwrappedMillis::next(Millis time) {
+  const auto step = static_cast<std::int32_t>(static_cast<std::uint32_t>(time) -
+                                              static_cast<std::uint32_t>(last));
+  last = time;
+  lastUnwrapped += step;
+  return lastUnwrapped;
 }
 
 bool runBatch(const BatchOptions& options, CsvWriter& out, std::string& error) {

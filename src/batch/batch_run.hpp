@@ -63,6 +63,15 @@ struct BatchOptions {
   std::vector<std::string> settings;  // NAME=VALUE, applied in order
 };
 
+// The model's clock wraps at 2^31 ms; the batch runner's times go on past it. Each time
+// read is taken as the nearest one to the last (so times may run back, but by less than
+// 2^31 ms), counted from the first.
+struct UnwrappedMillis {
+  Millis last = 0;
+  std::int64_t lastUnwrapped = 0;
+  std::int64_t next(Millis time);
+};
+
 // Receives every row of a run, in output order: the onset's time in ms from the run's start
 // and the individual's number. Returning false stops the run (its output failed).
 using OnsetSink = std::function<bool(std::int64_t timeMs, int individual)>;

@@ -10,6 +10,7 @@
 #include "batch/batch_run.hpp"
 #include "batch/research_outputs.hpp"
 #include "platform/machine.hpp"
+#include "platform/output_file.hpp"
 #include "platform/plain_decimal.hpp"
 
 namespace {
@@ -28,12 +29,23 @@ std::string footer() {
          "\n"
          "Settings for --set NAME=VALUE, each within the range its dialog allows (the plane\n"
          "modes round individualCount down to a square, as their dialog does); a setting the\n"
-         "chosen mode does not read is refused, and the modes that read it are named:\n" +
+         "chosen mode does not read is refused, and the modes that read it are named. A name\n"
+         "given twice takes its last value; no blanks or line breaks anywhere:\n" +
          zirp::batchSettingsHelp() +
          "\n"
-         "Exit codes: 0 done, 2 bad command line or setting (nothing is run), 1 out of memory\n"
-         "or the output could not be written.\n"
+         "Exit codes: 0 done; 1 out of memory, or an output could not be written (one line\n"
+         "names it and the system's reason: a full disk, say); 2 bad command line or setting\n"
+         "(nothing is run).\n"
          "Example: zirpenchor-batch --mode line --seed 7 --chirps 50 --set individualCount=10\n";
+}
+
+// Help and version go through std::cout: text lost there is an error as for the CSV.
+int printed(const std::string& text) {
+  std::cout << text;
+  std::string error;
+  if (zirp::closeStandardOutput(error)) return 0;
+  std::cerr << "zirpenchor-batch: " << error << "\n";
+  return kOutputFailedExitCode;
 }
 
 int run(int argc, char** argv) {
@@ -65,11 +77,9 @@ int run(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    std::cout << app.help();
-    return 0;
+    return printed(app.help());
   } catch (const CLI::CallForVersion& version) {
-    std::cout << version.what() << "\n";
-    return 0;
+    return printed(std::string(version.what()) + "\n");
   } catch (const CLI::ParseError& error) {
     std::cerr << "zirpenchor-batch: " << error.what() << " (see --help)\n";
     return kUsageExitCode;

@@ -2,11 +2,11 @@
 // the speaker and the key script's picture items.
 #include "platform/machine.hpp"
 
-#include <fstream>
 #include <limits>
 #include <stdexcept>
 
 #include "platform/clock.hpp"
+#include "platform/output_file.hpp"
 #include "platform/render.hpp"
 #include "platform/speaker.hpp"
 
@@ -26,9 +26,8 @@ Frontend& frontend() {
 }
 
 void writeFile(const std::string& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary);
-  out << content;
-  if (!out.flush()) throw ProgramExit{1, "cannot write " + path};
+  std::string error;
+  if (!writeOutputFile(path, content, error)) throw ProgramExit{kOutputLostExitCode, error};
 }
 
 void runPictureAction(const ScriptAction& action) {
@@ -36,7 +35,8 @@ void runPictureAction(const ScriptAction& action) {
   switch (action.kind) {
     case ScriptAction::Shot: {
       std::string error;
-      if (!writePalettePng(action.path, currentPicture(), error)) throw ProgramExit{1, error};
+      if (!writePalettePng(action.path, currentPicture(), error))
+        throw ProgramExit{kOutputLostExitCode, error};
       break;
     }
     case ScriptAction::Text:

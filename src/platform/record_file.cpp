@@ -2,6 +2,10 @@
 // save file ends the program with the report and exit code users of it would expect.
 #include "platform/record_file.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -50,18 +54,47 @@ const char* describe(int code) {
 
 }  // namespace
 
-int createRecordFile(RecordFile& file, const std::string& name) {
+namespace {
+
+// Opens without blocking: a FIFO (or socket) under the save file's name would hang the
+// program, so it is refused as "access denied", as the run-time library reports a name
+// it cannot use as a file. A device keeps non-blocking reads and writes, so that it too
+// fails with a read or write error instead of waiting.
+bool isStream(mode_t mode) {
+  return S_ISFIFO(mode) || S_ISSOCK(mode);
+}
+
+int openWithoutBlocking(RecordFile& file, const std::string& name, bool creating) {
   file.name = name;
+  struct stat info {};
+  if (stat(name.c_str(), &info) == 0 && isStream(info.st_mode)) return 5;
   errno = 0;
-  file.handle = std::fopen(name.c_str(), "wb");
-  return file.handle ? 0 : codeForErrno(errno, true);
+  const int flags = (creating ? O_WRONLY | O_CREAT : O_RDONLY) | O_NONBLOCK | O_CLOEXEC;
+  const int fd = open(name.c_str(), flags, 0666);
+  if (fd < 0) return errno == ENXIO ? 5 : codeForErrno(errno, creating);
+  const auto failWith = [fd](int code) {
+    close(fd);
+    return code;
+  };
+  if (fstat(fd, &info) != 0) return failWith(codeForErrno(errno, creating));
+  if (isStream(info.st_mode)) return failWith(5);
+  if (S_ISREG(info.st_mode) &&
+      ((creating && ftruncate(fd, 0) != 0) || fcntl(fd, F_SETFL, 0) != 0)) {
+    return failWith(codeForErrno(errno, creating));
+  }
+  file.handle = fdopen(fd, creating ? "wb" : "rb");
+  if (!file.handle) return failWith(codeForErrno(errno, creating));
+  return 0;
+}
+
+}  // namespace
+
+int createRecordFile(RecordFile& file, const std::string& name) {
+  return openWithoutBlocking(file, name, true);
 }
 
 int openRecordFile(RecordFile& file, const std::string& name) {
-  file.name = name;
-  errno = 0;
-  file.handle = std::fopen(name.c_str(), "rb");
-  return file.handle ? 0 : codeForErrno(errno, false);
+  return openWithoutBlocking(file, name, false);
 }
 
 int writeRecords(RecordFile& file, const void* data, int records) {

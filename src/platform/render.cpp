@@ -5,6 +5,8 @@
 #include "platform/render.hpp"
 
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +16,7 @@
 
 #include "platform/cp437.hpp"
 #include "platform/machine.hpp"
+#include "platform/output_file.hpp"
 
 namespace zirp {
 
@@ -244,23 +247,38 @@ bool writePalettePng(const std::string& path, const Picture& picture, std::strin
   for (int y = 0; y < picture.height; ++y)
     rows[y] = packed.data() + static_cast<std::size_t>(y) * rowBytes;
 
-  // A reader never sees half a picture: write beside the target, then rename.
-  const std::string temporary = path + ".tmp";
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
+  // A reader never sees half a picture: write a new file beside the target, then rename.
+  // Only a regular file that may be written is replaced, never a device or a link.
+  if (!checkOutputPath(path, error)) return false;
+  std::string temporary = path + ".XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) {
+    error = cannotWrite(path, std::strerror(errno));
+    return false;
+  }
+  const mode_t umaskBits = umask(0);
+  umask(umaskBits);
+  std::FILE* file = fchmod(fd, 0666 & ~umaskBits) == 0 ? fdopen(fd, "wb") : nullptr;
   if (!file) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
+    error = cannotWrite(path, std::strerror(errno));
+    close(fd);
+    std::remove(temporary.c_str());
     return false;
   }
   const char* pngError = nullptr;
+  errno = 0;
   const bool written = writePngRows(file, picture.width, picture.height, rows.data(), &pngError);
+  const int writeErrno = errno;
   const bool closed = std::fclose(file) == 0;
   if (!written || !closed) {
-    error = "cannot write " + path + ": " + (pngError ? pngError : std::strerror(errno));
+    // The system's reason where there is one; libpng's own otherwise.
+    const int reason = !written ? writeErrno : errno;
+    error = cannotWrite(path, reason == 0 && pngError ? pngError : std::strerror(reason));
     std::remove(temporary.c_str());
     return false;
   }
   if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
+    error = cannotWrite(path, std::strerror(errno));
     std::remove(temporary.c_str());
     return false;
   }

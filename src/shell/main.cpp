@@ -4,17 +4,16 @@
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <cstdint>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "platform/headless/headless_frontend.hpp"
 #include "platform/heap.hpp"
 #include "platform/key_script.hpp"
 #include "platform/machine.hpp"
+#include "platform/output_file.hpp"
 #include "platform/pace.hpp"
 #include "platform/plain_decimal.hpp"
 #include "platform/random.hpp"
@@ -57,15 +56,6 @@ int usageError(const CLI::App& app, const std::string& message) {
   return kUsageExitCode;
 }
 
-bool readWholeFile(const std::string& path, std::string& content) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  content = buffer.str();
-  return !in.bad();
-}
-
 std::uint64_t clockSeed() {
   using namespace std::chrono;
   return static_cast<std::uint64_t>(
@@ -78,6 +68,11 @@ int run(int argc, char** argv) {
 
   CLI::App app{"Zirpenchorsimulator: a chorus of chirping insects.", "zirpenchor"};
   Options options;
+  app.footer(
+      "Exit codes: 0 after eXit; 1 an output (a picture or dump of the key script, or\n"
+      "standard output) could not be written, with one line naming it and the reason;\n"
+      "2 bad command line; 3 the key script ended; otherwise the run-time error code of a\n"
+      "failed save file (SCHIRM.TMP).");
   app.set_version_flag("--version", std::string("zirpenchor ") + ZIRP_VERSION);
   app.add_option("--seed", options.seed, "Seed of the random generator (default: the clock)")
       ->check(zirp::plainDecimal<std::uint64_t>(0, UINT64_MAX));
@@ -129,11 +124,11 @@ int run(int argc, char** argv) {
   zirp::KeyScript script;
   if (options.keys || options.keysFile) {
     std::string text;
-    if (options.keysFile && !readWholeFile(*options.keysFile, text)) {
-      return usageError(app, "--keys-file: cannot read " + *options.keysFile);
+    std::string error;
+    if (options.keysFile && !zirp::readInputFile(*options.keysFile, text, error)) {
+      return usageError(app, "--keys-file: " + error);
     }
     if (options.keys) text = *options.keys;
-    std::string error;
     auto parsed = zirp::parseKeyScript(text, error);
     if (!parsed) return usageError(app, (options.keys ? "--keys: " : "--keys-file: ") + error);
     script = std::move(*parsed);
@@ -175,10 +170,17 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  int exitCode = 1;
   try {
-    return run(argc, argv);
+    exitCode = run(argc, argv);
   } catch (const std::exception& error) {
     std::cerr << "zirpenchor: internal error: " << error.what() << "\n";
-    return 1;
   }
+  // Only a run that ended well is still to be told that its output was lost.
+  std::string error;
+  if (!zirp::closeStandardOutput(error) && exitCode == 0) {
+    std::cerr << "zirpenchor: " << error << "\n";
+    exitCode = zirp::kOutputLostExitCode;
+  }
+  return exitCode;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cassert>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <vector>
@@ -265,8 +266,8 @@ std::string formatReal(double value, int width, int decimals) {
   assert(decimals >= 0 && decimals < 1000);
   // printf gives the exact decimal expansion but breaks exact ties to even; rounding
   // the exact digits ourselves gives halves away from zero.
-  const double magnitude = value < 0 ? -value : value;
-  constexpr int kExactDigits = 1100;  // enough for every digit of any double
+  const double magnitude = std::fabs(value);  // -0.0 too: its digits carry no sign
+  constexpr int kExactDigits = 1100;          // enough for every digit of any double
   std::vector<char> buffer(kExactDigits + 400);
   const int length = std::snprintf(buffer.data(), buffer.size(), "%.*f", kExactDigits, magnitude);
   std::string exact(buffer.data(), length > 0 ? static_cast<std::size_t>(length) : 0);

@@ -98,8 +98,10 @@ struct RefusedCase {
   const char* allowed;  // part of the message
 };
 
+// Test names must stay on one line.
 void PrintTo(const RefusedCase& c, std::ostream* os) {
-  *os << c.setting;
+  for (const char ch : std::string(c.setting))
+    *os << (ch == '\n' ? std::string("\\n") : std::string(1, ch));
 }
 
 class BatchRefuses : public ::testing::TestWithParam<RefusedCase> {};
@@ -130,7 +132,47 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"belowJump1=-100.5", "belowJump1", "-100.0 to 100.0"},
                       RefusedCase{"chirpDuration", "chirpDuration", "1 to 1000"},
                       RefusedCase{"synchronousStart=yes", "synchronousStart", "true or false"},
-                      RefusedCase{"tempo=3", "tempo", "individualCount"}));
+                      RefusedCase{"tempo=3", "tempo", "individualCount"},
+                      // refused, and still one line of message
+                      RefusedCase{"meanPeriod=2000\n", "meanPeriod=2000\\x0A", "line breaks"},
+                      RefusedCase{"meanPeriod=2000 ", "meanPeriod=2000 ", "blanks"},
+                      RefusedCase{"meanPeriod= 2000", "meanPeriod= 2000", "blanks"}));
+
+// A name given twice takes its last value, as the help says.
+TEST(Batch, SettingGivenTwiceTakesTheLastValue) {
+  const std::string dir = scratchDir("batch_twice");
+  const RunResult twice = runBatch(
+      {"--mode", "all", "--seed", "1", "--set", "meanPeriod=2000", "--set", "meanPeriod=3000"},
+      dir);
+  const RunResult once =
+      runBatch({"--mode", "all", "--seed", "1", "--set", "meanPeriod=3000"}, dir);
+  ASSERT_EQ(twice.exitCode, 0) << twice.err;
+  EXPECT_EQ(twice.out, once.out);
+  const RunResult help = runBatch({"--help"}, dir);
+  EXPECT_NE(help.out.find("given twice takes its last value"), std::string::npos) << help.out;
+}
+
+// The model's clock wraps at 2^31 ms (24.8 days); the CSV's times go on past it.
+TEST(Batch, TimesContinuePastTheClockWrap) {
+  const std::string dir = scratchDir("batch_wrap");
+  const RunResult result =
+      runBatch({"--mode", "all", "--seed", "5", "--chirps", "500000", "--set", "individualCount=1",
+                "--set", "meanPeriod=5000", "--set", "periodSpread=0"},
+               dir);
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  std::istringstream in(result.out);
+  std::string line;
+  std::getline(in, line);
+  long long last = -1, rows = 0;
+  while (std::getline(in, line)) {
+    const long long time = std::stoll(line.substr(0, line.find(',')));
+    ASSERT_EQ(time - last, rows == 0 ? time + 1 : 5000) << "row " << rows + 1 << ": " << line;
+    last = time;
+    ++rows;
+  }
+  EXPECT_EQ(rows, 500000);
+  EXPECT_GT(last, 2147483647LL);
+}
 
 TEST(Batch, CommandLineErrorsEndWithTwo) {
   const std::string dir = scratchDir("batch_usage");

@@ -1,6 +1,7 @@
 // The program as a whole, run headless: exit codes, the command line, pictures and dumps
 // from the key script, and the save file failing in a folder where it cannot be written.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -218,6 +219,7 @@ struct UnwritableCase {
   const char* what;
   bool saveFileIsDirectory;
   bool folderRemoved;
+  bool saveFileIsFifo;
   int code;
 };
 
@@ -230,6 +232,9 @@ class UnwritableFolder : public ::testing::TestWithParam<UnwritableCase> {};
 TEST_P(UnwritableFolder, FirstGraphicsCommandEndsTheProgram) {
   Scratch dir(std::string("unwritable_") + GetParam().what);
   if (GetParam().saveFileIsDirectory) fs::create_directory(dir.run + "/SCHIRM.TMP");
+  if (GetParam().saveFileIsFifo) {
+    ASSERT_EQ(mkfifo((dir.run + "/SCHIRM.TMP").c_str(), 0644), 0);
+  }
   RunOptions options = dir.options();
   options.removeWorkDir = GetParam().folderRemoved;
   // The picture item comes after the command letter: it would be taken at the first key
@@ -244,8 +249,11 @@ TEST_P(UnwritableFolder, FirstGraphicsCommandEndsTheProgram) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnwritableFolder,
-                         ::testing::Values(UnwritableCase{"SaveFileIsDirectory", true, false, 5},
-                                           UnwritableCase{"FolderRemoved", false, true, 3}),
+                         ::testing::Values(UnwritableCase{"SaveFileIsDirectory", true, false, false,
+                                                          5},
+                                           UnwritableCase{"FolderRemoved", false, true, false, 3},
+                                           // would block for ever on the open
+                                           UnwritableCase{"SaveFileIsFifo", false, false, true, 5}),
                          [](const auto& testInfo) { return std::string(testInfo.param.what); });
 
 }  // namespace

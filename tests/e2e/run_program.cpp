@@ -31,7 +31,8 @@ std::string readFile(const std::string& path) {
 }
 
 RunResult runExecutable(const std::string& binary, const std::vector<std::string>& args,
-                        const RunOptions& options, const std::string& outputDir) {
+                        const RunOptions& options, const std::string& outputDir,
+                        const std::string& stdoutPath) {
   const fs::path folder =
       outputDir.empty() ? fs::path(options.workDir).parent_path() : fs::path(outputDir);
   const fs::path outPath = folder / "stdout.txt";
@@ -46,7 +47,8 @@ RunResult runExecutable(const std::string& binary, const std::vector<std::string
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::string outTarget = stdoutPath.empty() ? outPath.string() : stdoutPath;
+    const int out = open(outTarget.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
     if (!options.workDir.empty() && chdir(options.workDir.c_str()) != 0) _exit(126);

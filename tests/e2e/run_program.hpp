@@ -26,8 +26,10 @@ std::string scratchDir(const std::string& name);
 
 // Runs `binary` with `args` and waits for it. Its output goes to stdout.txt and stderr.txt
 // in `outputDir`, or beside the work folder (in its parent) when that is empty.
+// Standard output goes to `stdoutPath` instead where one is given (such as /dev/full).
 RunResult runExecutable(const std::string& binary, const std::vector<std::string>& args,
-                        const RunOptions& options, const std::string& outputDir = "");
+                        const RunOptions& options, const std::string& outputDir = "",
+                        const std::string& stdoutPath = "");
 // Runs zirpenchor.
 RunResult runProgram(const std::vector<std::string>& args, const RunOptions& options);
 

@@ -3,6 +3,7 @@
 #include "platform/record_file.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -83,6 +84,19 @@ TEST(RecordFile, EachFailureHasItsCode) {
        100},
       {"read a directory",
        [](const fs::path& dir, RecordFile& f) { return restoreFrom(dir.string(), f); }, 100},
+      // A FIFO would block the open until some other program opened its other end.
+      {"create over a FIFO",
+       [](const fs::path& dir, RecordFile& f) {
+         mkfifo((dir / "S.TMP").c_str(), 0644);
+         return saveTo((dir / "S.TMP").string(), f);
+       },
+       5},
+      {"open a FIFO",
+       [](const fs::path& dir, RecordFile& f) {
+         mkfifo((dir / "S.TMP").c_str(), 0644);
+         return restoreFrom((dir / "S.TMP").string(), f);
+       },
+       5},
       {"write to a file never opened",
        [](const fs::path&, RecordFile& f) {
          const char record[kRecordBytes] = {};

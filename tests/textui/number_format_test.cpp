@@ -98,6 +98,8 @@ TEST(FormatReal, RoundsHalvesAwayFromZeroAndPadsLeft) {
       {0.001, 5, 2, " 0.00"},
       {-0.001, 5, 2, " 0.00"},
       {0.0, 4, 2, "0.00"},
+      {-0.0, 5, 2, " 0.00"},  // what "-0" typed into a form reads as
+      {-0.0, 1, 0, "0"},
       {100.0, 0, 0, "100"},
       {1e20, 1, 0, "100000000000000000000"},
   };

@@ -1,0 +1,130 @@
+// Checked output and input files over the POSIX calls, which report every failure with
+// the system's reason and open a special file without blocking on it.
+#include "platform/output_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+namespace zirp {
+
+std::string cannotWrite(const std::string& path, const std::string& reason) {
+  return "cannot write " + path + ": " + reason;
+}
+
+bool checkOutputPath(const std::string& path, std::string& error) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) return true;  // created new; a missing folder shows at the open
+    error = cannotWrite(path, std::strerror(errno));
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    error = cannotWrite(path, S_ISDIR(info.st_mode)   ? "is a folder"
+                              : S_ISLNK(info.st_mode) ? "is a symbolic link"
+                                                      : "is not a regular file");
+    return false;
+  }
+  // Write bits too: root may write anything, but a read-only file is still meant to stay.
+  if (access(path.c_str(), W_OK) != 0 || (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    error = cannotWrite(path, "the file is read-only");
+    return false;
+  }
+  return true;
+}
+
+bool writeOutputFile(const std::string& path, std::string_view content, std::string& error) {
+  if (!checkOutputPath(path, error)) return false;
+  // O_NOFOLLOW and O_NONBLOCK: whatever appeared since the check is not followed and
+  // cannot block; fstat then tells a regular file from anything else.
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = cannotWrite(path, std::strerror(errno));
+    return false;
+  }
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ftruncate(fd, 0) != 0) {
+    error = cannotWrite(path, errno != 0 ? std::strerror(errno) : "is not a regular file");
+    close(fd);
+    return false;
+  }
+  std::size_t done = 0;
+  while (done < content.size()) {
+    const ssize_t n = write(fd, content.data() + done, content.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = cannotWrite(path, n < 0 ? std::strerror(errno) : "nothing written");
+      close(fd);
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (close(fd) != 0) {
+    error = cannotWrite(path, std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+bool readInputFile(const std::string& path, std::string& content, std::string& error) {
+  const auto fail = [&](int errorNumber) {
+    error = "cannot read " + path + ": " + std::strerror(errorNumber);
+    return false;
+  };
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(errno);
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    const int reason = S_ISDIR(info.st_mode) ? EISDIR : errno;
+    close(fd);
+    return fail(reason);
+  }
+  content.clear();
+  if (S_ISREG(info.st_mode)) content.reserve(static_cast<std::size_t>(info.st_size));
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int reason = errno;
+      close(fd);
+      return fail(reason);
+    }
+    if (n == 0) break;
+    content.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return true;
+}
+
+bool closeStandardOutput(std::string& error) {
+  // A stream that failed before keeps the reason of its failed write in errno, as long as
+  // no other call has failed since.
+  bool lost = !std::cout;
+  int reason = errno;
+  if (!lost) {
+    errno = 0;
+    std::cout.flush();
+    lost = !std::cout;
+    reason = errno;
+  }
+  if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && !lost) {
+    lost = true;
+    reason = errno;
+  }
+  // A file system may report a lost write only at the close.
+  if (std::fclose(stdout) != 0 && !lost) {
+    lost = true;
+    reason = errno;
+  }
+  if (lost)
+    error = cannotWrite("standard output", reason != 0 ? std::strerror(reason) : "write error");
+  return !lost;
+}
+
+}  // namespace zirp

@@ -1,0 +1,34 @@
+// Files and streams the programs write for the user (pictures, dumps, CSV, standard
+// output) and files they read (key scripts). Lost output is never success: every write
+// and every close is checked, and a failure is one line naming the file and the system's
+// reason. Nothing but a regular file that may be written is ever replaced.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zirp {
+
+// The exit code of a program whose output could not be written.
+constexpr int kOutputLostExitCode = 1;
+
+// "cannot write PATH: REASON", the one line for a lost output.
+std::string cannotWrite(const std::string& path, const std::string& reason);
+
+// Whether `path` may be written: it does not exist, or it is a regular file (not a
+// symbolic link, device, FIFO or folder) that may be written. Otherwise sets `error`.
+bool checkOutputPath(const std::string& path, std::string& error);
+
+// Writes `content` to `path` (created or replaced); false with `error` set on refusal or
+// on any failed write or close.
+bool writeOutputFile(const std::string& path, std::string_view content, std::string& error);
+
+// Reads a whole file (a FIFO is fine: it is read to its end); a folder or an unreadable
+// file gives false with `error` "cannot read PATH: REASON".
+bool readInputFile(const std::string& path, std::string& content, std::string& error);
+
+// Flushes std::cout and standard output and closes it, so that output lost at the last
+// write or at the close is seen; false with `error` set when any of it was lost.
+bool closeStandardOutput(std::string& error);
+
+}  // namespace zirp

@@ -1,0 +1,166 @@
+// Output that is lost is never success, and nothing but a writable regular file is ever
+// replaced: standard output on a full device, pictures and dumps aimed at links, devices,
+// FIFOs, folders and read-only files, and a key script file that is a folder.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "run_program.hpp"
+
+namespace zirp::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+int lineCount(const std::string& text) {
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+struct FullOutputCase {
+  const char* what;
+  const char* binary;
+  std::vector<std::string> args;
+};
+
+void PrintTo(const FullOutputCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class StandardOutputOnFullDevice : public ::testing::TestWithParam<FullOutputCase> {};
+
+// /dev/full takes the open and refuses every write: the loss shows at a write in the
+// middle of a long output, or only at the last flush of a short one.
+TEST_P(StandardOutputOnFullDevice, EndsWithOneAndOneLine) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no writable /dev/full here";
+  const std::string dir = scratchDir(std::string("full_") + GetParam().what);
+  const RunResult result =
+      runExecutable(GetParam().binary, GetParam().args, RunOptions{}, dir, "/dev/full");
+  EXPECT_EQ(result.exitCode, 1) << result.err;
+  EXPECT_EQ(lineCount(result.err), 1) << result.err;
+  EXPECT_NE(result.err.find("cannot write standard output: No space left on device"),
+            std::string::npos)
+      << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StandardOutputOnFullDevice,
+    ::testing::Values(FullOutputCase{"BatchLong",
+                                     ZIRP_BATCH_BINARY,
+                                     {"--mode", "all", "--seed", "1", "--chirps", "100000"}},
+                      FullOutputCase{"BatchShort",
+                                     ZIRP_BATCH_BINARY,
+                                     {"--mode", "all", "--seed", "1", "--chirps", "0"}},
+                      FullOutputCase{"BatchHelp", ZIRP_BATCH_BINARY, {"--help"}},
+                      FullOutputCase{"ProgramHelp", ZIRP_BINARY, {"--help"}},
+                      FullOutputCase{"ProgramVersion", ZIRP_BINARY, {"--version"}}),
+    [](const auto& testInfo) { return std::string(testInfo.param.what); });
+
+// What stands at the output path before the run; `keep` is what it must still hold.
+enum class Target { Symlink, ReadOnlyFile, Fifo, Folder, DeviceLink };
+
+struct RefusedTargetCase {
+  const char* what;
+  const char* item;  // shot, text or attr
+  Target target;
+};
+
+void PrintTo(const RefusedTargetCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class OutputTargetRefused : public ::testing::TestWithParam<RefusedTargetCase> {};
+
+TEST_P(OutputTargetRefused, CannotWriteWithOneAndLeavesItAlone) {
+  const RefusedTargetCase& c = GetParam();
+  const std::string root = scratchDir(std::string("target_") + c.what);
+  const std::string path = root + "/out";
+  const std::string victim = root + "/victim.txt";
+  std::ofstream(victim) << "keep";
+  switch (c.target) {
+    case Target::Symlink:
+      fs::create_symlink(victim, path);
+      break;
+    case Target::DeviceLink:
+      fs::create_symlink("/dev/null", path);
+      break;
+    case Target::ReadOnlyFile:
+      std::ofstream(path) << "keep";
+      fs::permissions(path, fs::perms::owner_read | fs::perms::group_read);
+      break;
+    case Target::Fifo:
+      ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+      break;
+    case Target::Folder:
+      fs::create_directory(path);
+      break;
+  }
+  const RunResult result = runProgram(
+      {"--headless", "--seed", "1", "--keys", std::string("<") + c.item + " " + path + ">X"},
+      RunOptions{root + "/run", false, {}, {}});
+  EXPECT_EQ(result.exitCode, 1) << result.err;
+  EXPECT_EQ(result.err.rfind("cannot write " + path, 0), 0u) << result.err;
+  EXPECT_EQ(lineCount(result.err), 1) << result.err;
+  EXPECT_EQ(readFile(victim), "keep");
+  const fs::file_status status = fs::symlink_status(path);
+  switch (c.target) {
+    case Target::Symlink:
+    case Target::DeviceLink:
+      EXPECT_TRUE(fs::is_symlink(status));
+      break;
+    case Target::ReadOnlyFile:
+      EXPECT_EQ(readFile(path), "keep");
+      break;
+    case Target::Fifo:
+      EXPECT_TRUE(fs::is_fifo(status));
+      break;
+    case Target::Folder:
+      EXPECT_TRUE(fs::is_directory(status));
+      break;
+  }
+  // Nothing is left beside the target either.
+  for (const auto& entry : fs::directory_iterator(root)) {
+    EXPECT_NE(entry.path().filename().string().rfind("out.", 0), 0u) << entry.path();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OutputTargetRefused,
+    ::testing::Values(RefusedTargetCase{"ShotOverSymlink", "shot", Target::Symlink},
+                      RefusedTargetCase{"ShotOverDeviceLink", "shot", Target::DeviceLink},
+                      RefusedTargetCase{"ShotOverReadOnlyFile", "shot", Target::ReadOnlyFile},
+                      RefusedTargetCase{"ShotOverFifo", "shot", Target::Fifo},
+                      RefusedTargetCase{"ShotOverFolder", "shot", Target::Folder},
+                      RefusedTargetCase{"TextOverSymlink", "text", Target::Symlink},
+                      RefusedTargetCase{"TextOverFifo", "text", Target::Fifo},
+                      RefusedTargetCase{"AttrOverReadOnlyFile", "attr", Target::ReadOnlyFile}),
+    [](const auto& testInfo) { return std::string(testInfo.param.what); });
+
+TEST(OutputTarget, WritableFileIsReplaced) {
+  const std::string root = scratchDir("target_replaced");
+  for (const char* name : {"a.png", "a.txt"}) std::ofstream(root + "/" + name) << "old";
+  const RunResult result = runProgram({"--headless", "--seed", "1", "--keys",
+                                       "<shot " + root + "/a.png><text " + root + "/a.txt>X"},
+                                      RunOptions{root + "/run", false, {}, {}});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(readFile(root + "/a.png").substr(1, 3), "PNG");
+  EXPECT_EQ(lineCount(readFile(root + "/a.txt")), 25);
+}
+
+TEST(KeysFile, FolderIsAReadError) {
+  const std::string root = scratchDir("keys_folder");
+  const RunResult result =
+      runProgram({"--headless", "--keys-file", root}, RunOptions{root + "/run", false, {}, {}});
+  EXPECT_EQ(result.exitCode, 2) << result.err;
+  const std::string firstLine = result.err.substr(0, result.err.find('\n'));
+  EXPECT_EQ(firstLine, "zirpenchor: --keys-file: cannot read " + root + ": Is a directory");
+}
+
+}  // namespace
+}  // namespace zirp::e2e
