@@ -134,9 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"synchronousStart=yes", "synchronousStart", "true or false"},
                       RefusedCase{"tempo=3", "tempo", "individualCount"},
                       // refused, and still one line of message
-                      RefusedCase{"meanPeriod=2000\n", "meanPeriod=2000\\x0A", "line breaks"},
-                      RefusedCase{"meanPeriod=2000 ", "meanPeriod=2000 ", "blanks"},
-                      RefusedCase{"meanPeriod= 2000", "meanPeriod= 2000", "blanks"}));
+                      RefusedCase{"meanPeriod=2001\n", "meanPeriod=2001\\x0A", "line breaks"},
+                      RefusedCase{"meanPeriod=2002 ", "meanPeriod=2002 ", "blanks"},
+                      RefusedCase{"meanPeriod= 2003", "meanPeriod= 2003", "blanks"}));
 
 // A name given twice takes its last value, as the help says.
 TEST(Batch, SettingGivenTwiceTakesTheLastValue) {

@@ -55,8 +55,11 @@ TEST(Program, MillionKeyScriptStaysSmall) {
   Scratch dir("million_keys");
   const std::string path = dir.root + "/keys.txt";
   std::ofstream(path) << std::string(1'000'000, 'q') << "<Down><wait 1>X";
-  const RunResult small = runProgram({"--headless", "--keys", "X"}, dir.options());
-  const RunResult large = runProgram({"--headless", "--keys-file", path}, dir.options());
+  // A sanitizer build would otherwise hold every freed block in quarantine for a while.
+  RunOptions options = dir.options();
+  options.setEnv = {{"ASAN_OPTIONS", "quarantine_size_mb=0:thread_local_quarantine_size_kb=0"}};
+  const RunResult small = runProgram({"--headless", "--keys", "X"}, options);
+  const RunResult large = runProgram({"--headless", "--keys-file", path}, options);
   ASSERT_EQ(large.exitCode, 0) << large.err;
   EXPECT_LT(large.peakRssKb - small.peakRssKb, 16 * 1024)
       << "peak " << large.peakRssKb << " kB against " << small.peakRssKb << " kB";
