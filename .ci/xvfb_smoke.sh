@@ -282,6 +282,39 @@ if command -v python3 >/dev/null; then
   close_window "$window"
   expect_exit_0 "closing the window during a real-time run"
   echo "xvfb_smoke: window closed during a real-time run: exit code 0"
+
+  # --sound: the chirps of a real-time run reach the audio device (SDL's disk driver
+  # writes what it plays to a file), in both channels, loud but below full scale.
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/chirps.raw" \
+    timeout "$timeout_s" "$bin" --scale 1 --seed 1 --sound --keys 'A30<Enter><wait 4000><Esc>x' \
+    >sound.log 2>&1 || fail "--sound run: $(cat sound.log)"
+  python3 - "$work/chirps.raw" <<'PY' || fail "--sound: the chirps were not heard"
+import array, math, sys
+samples = array.array("h")
+with open(sys.argv[1], "rb") as f:
+    samples.frombytes(f.read())
+for name, channel in (("left", samples[0::2]), ("right", samples[1::2])):
+    rms = math.sqrt(sum(x * x for x in channel) / max(1, len(channel)))
+    peak = max((abs(x) for x in channel), default=0)
+    print(f"xvfb_smoke: --sound: {len(channel) / 48000:.1f} s, {name} rms {rms:.0f}, peak {peak}")
+    if rms < 300 or peak >= 32767:
+        sys.exit(1)
+PY
+
+  # Without --sound the only sound is the speaker's square wave of a refusal beep.
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/beep.raw" \
+    timeout "$timeout_s" "$bin" --scale 1 --seed 1 --keys 'o1001<Enter><wait 300><Esc>x' \
+    >beep.log 2>&1 || fail "beep run: $(cat beep.log)"
+  python3 - "$work/beep.raw" <<'PY' || fail "the beep is not the plain square wave"
+import array, sys
+samples = array.array("h")
+with open(sys.argv[1], "rb") as f:
+    samples.frombytes(f.read())
+left, right = samples[0::2], samples[1::2]
+loud = sum(1 for x in left if x != 0)
+print(f"xvfb_smoke: beep: {loud / 48000:.3f} s of square wave, values {sorted(set(samples))}")
+sys.exit(0 if left == right and set(samples) <= {-6000, 0, 6000} and loud > 4800 else 1)
+PY
 else
   echo "xvfb_smoke: closing the window not checked (no python3)"
 fi

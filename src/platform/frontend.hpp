@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "platform/chirp_sound.hpp"
 #include "platform/keyboard.hpp"
 
 namespace zirp {
@@ -37,6 +38,10 @@ class Frontend {
 
   // Speaker: a tone of the given frequency, or silence for 0.
   virtual void tone(int frequencyHz) = 0;
+
+  // An audible chirp, starting now (only with --sound). Must not block; front ends
+  // without audio ignore it.
+  virtual void chirp(const ChirpSound&) {}
 };
 
 }  // namespace zirp

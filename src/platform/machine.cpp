@@ -112,6 +112,7 @@ void resetMachine(Frontend* frontendToUse) {
   m.freeMemoryOverride = -1;
   m.allocationBudget = -1;
   m.toneHz = 0;
+  m.chirpSounds = false;
   m.pace = PaceSetting{};
   m.paceDueMicros.reset();
   seedRandom(0);
@@ -192,6 +193,14 @@ void waitForKeyOrMicros(std::int64_t end) {
     }
     frontend().waitUntil(until);
   }
+}
+
+bool chirpSoundsOn() {
+  return theMachine().chirpSounds;
+}
+
+void playChirp(const ChirpSound& sound) {
+  if (theMachine().chirpSounds) frontend().chirp(sound);
 }
 
 void soundOn(int frequencyHz) {

@@ -36,6 +36,7 @@ struct Machine {
   std::int64_t freeMemoryOverride = -1;
   std::int64_t allocationBudget = -1;
   int toneHz = 0;
+  bool chirpSounds = false;             // --sound: views hand the chirps they show to the front end
   PaceSetting pace{};                   // free unless the program was started with a pace
   std::optional<double> paceDueMicros;  // when the last paced step's time is up
 };

@@ -9,11 +9,13 @@
 
 #include "model/draws.hpp"
 #include "model/settings.hpp"
+#include "platform/chirp_sound.hpp"
 #include "platform/clock.hpp"
 #include "platform/keyboard.hpp"
 #include "realtime/realtime.hpp"
 #include "realtime/realtime_dialog.hpp"
 #include "realtime/realtime_display.hpp"
+#include "realtime/realtime_sound.hpp"
 #include "realtime/scheduler.hpp"
 #include "textui/windows.hpp"
 
@@ -94,6 +96,7 @@ bool realtimePass(RealtimeRun& run) {
   while (!queueEmpty(onsets) && onsets.head->time <= run.now) {
     const ChirpEvent& head = *onsets.head;
     drawIndividual(head.x, head.y, true, run.area);
+    if (chirpSoundsOn()) playChirp(chirpSoundFor(run.mode, run.area, head.index, head.x, duration));
     appendEvent(ends, wrappingAdd(head.time, duration), head.index, head.x, head.y);
     removeHead(onsets);
   }

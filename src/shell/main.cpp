@@ -34,6 +34,7 @@ struct Options {
   int scale = 0;
   bool fullscreen = false;
   zirp::PaceSetting pace;
+  bool sound = false;
   bool verbose = false;
 };
 
@@ -106,6 +107,8 @@ int run(int argc, char** argv) {
             return zirp::parsePaceSetting(text, unused, error) ? std::string() : error;
           },
           ""));
+  app.add_flag("--sound", options.sound,
+               "Make every chirp of the real-time views (A, L, F) audible in the window");
   app.add_flag("--verbose", options.verbose, "Report on standard error what the window tried");
   app.footer(kKeySummary);
 
@@ -157,6 +160,7 @@ int run(int argc, char** argv) {
     zirp::machine().pace = options.pace;
     if (options.freeMemoryBytes) zirp::setFreeMemoryOverride(*options.freeMemoryBytes);
     zirp::machine().script = std::move(script);
+    zirp::machine().chirpSounds = options.sound;
     zirp::runShell();
   } catch (const zirp::ProgramExit& exit) {
     if (!exit.message.empty()) std::cerr << exit.message << "\n";

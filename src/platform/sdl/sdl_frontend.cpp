@@ -11,12 +11,14 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "platform/chirp_mixer.hpp"
 #include "platform/machine.hpp"
 #include "platform/pause_clock.hpp"
 #include "platform/render.hpp"
@@ -38,6 +40,11 @@ constexpr std::int64_t kFrameMicros = 1'000'000 / 60;
 constexpr std::int64_t kMaxWaitMicros = 1'000'000;
 constexpr int kAudioRate = 48000;
 constexpr std::int16_t kToneAmplitude = 6000;
+// Chirps that can sound at once before the mixer allocates: every individual twice.
+constexpr int kMaxChirpVoices = 400;
+// After a chirp's end, how long the audio thread keeps running before it is parked: the
+// device's buffers are played out.
+constexpr std::int64_t kAudioTailMicros = 200'000;
 
 std::int64_t steadyMicros() {
   using namespace std::chrono;
@@ -86,28 +93,46 @@ class QuietStderr {
   int saved_ = -1;
 };
 
-// Shared between the program thread (writes the frequency) and SDL's audio thread.
-struct ToneState {
+// Shared between the program thread and SDL's audio thread: the speaker's frequency is
+// atomic; the chirps are only touched under the device lock.
+struct AudioState {
   std::atomic<int> frequencyHz{0};
   int sampleRate = kAudioRate;
-  double phase = 0;  // audio thread only, in periods
+  double phase = 0;        // audio thread only, in periods of the speaker's tone
+  ChirpMixer chirps;       // under the device lock
+  std::vector<float> mix;  // audio thread only: one chunk of stereo frames
 };
 
-void SDLCALL fillSquareWave(void* userdata, Uint8* stream, int length) {
-  auto& state = *static_cast<ToneState*>(userdata);
+// The speaker's square wave and the chirps, summed and limited, as 16-bit stereo. Without
+// chirps the samples are the square wave alone, exactly as a plain speaker gives it.
+void SDLCALL fillAudio(void* userdata, Uint8* stream, int length) {
+  auto& state = *static_cast<AudioState*>(userdata);
   auto* samples = reinterpret_cast<std::int16_t*>(stream);
-  const int count = length / static_cast<int>(sizeof(std::int16_t));
+  int frames = length / static_cast<int>(2 * sizeof(std::int16_t));
   const int frequency = state.frequencyHz.load(std::memory_order_relaxed);
-  if (frequency <= 0) {
-    std::fill(samples, samples + count, std::int16_t{0});
-    state.phase = 0;
-    return;
-  }
+  if (frequency <= 0) state.phase = 0;
   const double step = static_cast<double>(frequency) / state.sampleRate;
-  for (int i = 0; i < count; ++i) {
-    samples[i] = state.phase < 0.5 ? kToneAmplitude : static_cast<std::int16_t>(-kToneAmplitude);
-    state.phase += step;
-    if (state.phase >= 1) state.phase -= 1;
+  const int chunkFrames = static_cast<int>(state.mix.size() / 2);
+  while (frames > 0) {
+    const int count = std::min(frames, chunkFrames);
+    float* mix = state.mix.data();
+    std::fill(mix, mix + 2 * count, 0.0f);
+    if (frequency > 0) {
+      for (int i = 0; i < count; ++i) {
+        const float value = (state.phase < 0.5 ? kToneAmplitude : -kToneAmplitude) / 32768.0f;
+        mix[2 * i] = value;
+        mix[2 * i + 1] = value;
+        state.phase += step;
+        if (state.phase >= 1) state.phase -= 1;
+      }
+    }
+    if (!state.chirps.voices.empty()) mixChirps(state.chirps, mix, count);
+    for (int i = 0; i < 2 * count; ++i) {
+      const float scaled = std::round(limitSample(mix[i]) * 32768.0f);
+      samples[i] = static_cast<std::int16_t>(std::clamp(scaled, -32768.0f, 32767.0f));
+    }
+    samples += 2 * count;
+    frames -= count;
   }
 }
 
@@ -136,10 +161,16 @@ class SdlFrontend final : public Frontend {
   void onKeysExhausted() override {}
   // Only stores the frequency for the audio thread and (un)parks it; never blocks.
   void tone(int frequencyHz) override;
+  // Adds a chirp to the mix under the device lock (held only for that), opening the
+  // audio on the first one.
+  void chirp(const ChirpSound& sound) override;
 
  private:
   // Opens the audio device on the first sound; tried once, silent without a device.
   bool ensureAudio();
+  void unparkAudio();
+  // Parks the audio thread once the speaker is off and the last chirp has sounded.
+  void parkAudioIfQuiet(std::int64_t raw);
   void handle(const SDL_Event& event);
   // Blocks in SDL_WaitEventTimeout for at most `waitMicros`, then handles what came.
   void blockForEvents(std::int64_t waitMicros);
@@ -167,8 +198,9 @@ class SdlFrontend final : public Frontend {
   SDL_AudioDeviceID audio_ = 0;                 // 0: no device, the speaker stays silent
   bool audioTried_ = false;
   bool verbose_ = false;
-  bool audioParked_ = false;  // we hold the device lock (see openAudio)
-  ToneState toneState_;
+  bool audioParked_ = false;           // we hold the device lock (see ensureAudio)
+  std::int64_t chirpsSoundUntil_ = 0;  // raw time by which the last chirp has been played
+  AudioState audioState_;
 
   KeyQueue pending_;  // key bytes read from events while waiting, handed over by pump()
 
@@ -282,10 +314,10 @@ bool SdlFrontend::ensureAudio() {
     SDL_AudioSpec want{};
     want.freq = kAudioRate;
     want.format = AUDIO_S16SYS;
-    want.channels = 1;
+    want.channels = 2;
     want.samples = 512;
-    want.callback = fillSquareWave;
-    want.userdata = &toneState_;
+    want.callback = fillAudio;
+    want.userdata = &audioState_;
     SDL_AudioSpec have{};
     audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (audio_ == 0) {
@@ -294,10 +326,12 @@ bool SdlFrontend::ensureAudio() {
                  .c_str());
       return false;
     }
-    toneState_.sampleRate = have.freq;
+    audioState_.sampleRate = have.freq;
+    initChirpMixer(audioState_.chirps, have.freq, kMaxChirpVoices);
+    audioState_.mix.resize(2 * std::max<std::size_t>(have.samples, 512));
   }
   report((std::string("driver ") + SDL_GetCurrentAudioDriver() + ", " +
-          std::to_string(toneState_.sampleRate) + " Hz")
+          std::to_string(audioState_.sampleRate) + " Hz")
              .c_str());
   // A paused device still wakes SDL's audio thread for every buffer; holding the device
   // lock while silent parks that thread, so a waiting program uses no CPU at all.
@@ -307,18 +341,39 @@ bool SdlFrontend::ensureAudio() {
   return true;
 }
 
-void SdlFrontend::tone(int frequencyHz) {
-  toneState_.frequencyHz.store(std::max(frequencyHz, 0), std::memory_order_relaxed);
-  if (frequencyHz > 0) ensureAudio();
-  if (audio_ == 0) return;
-  const bool park = frequencyHz <= 0;
-  if (park == audioParked_) return;
-  if (park) {
-    SDL_LockAudioDevice(audio_);
-  } else {
-    SDL_UnlockAudioDevice(audio_);
+void SdlFrontend::unparkAudio() {
+  if (!audioParked_) return;
+  SDL_UnlockAudioDevice(audio_);
+  audioParked_ = false;
+}
+
+void SdlFrontend::parkAudioIfQuiet(std::int64_t raw) {
+  if (audio_ == 0 || audioParked_ || raw < chirpsSoundUntil_ ||
+      audioState_.frequencyHz.load(std::memory_order_relaxed) > 0) {
+    return;
   }
-  audioParked_ = park;
+  SDL_LockAudioDevice(audio_);
+  audioParked_ = true;
+  audioState_.chirps.voices.clear();  // what is left would only sound after the next wake
+}
+
+void SdlFrontend::tone(int frequencyHz) {
+  audioState_.frequencyHz.store(std::max(frequencyHz, 0), std::memory_order_relaxed);
+  if (frequencyHz > 0) {
+    if (ensureAudio()) unparkAudio();
+  } else {
+    parkAudioIfQuiet(rawMicros());
+  }
+}
+
+void SdlFrontend::chirp(const ChirpSound& sound) {
+  if (!ensureAudio()) return;
+  if (!audioParked_) SDL_LockAudioDevice(audio_);
+  startChirp(audioState_.chirps, sound);
+  SDL_UnlockAudioDevice(audio_);
+  audioParked_ = false;
+  chirpsSoundUntil_ = std::max(
+      chirpsSoundUntil_, rawMicros() + std::int64_t{sound.durationMs} * 1000 + kAudioTailMicros);
 }
 
 void SdlFrontend::toggleFullscreen() {
@@ -445,6 +500,12 @@ void SdlFrontend::refreshTitle(std::int64_t raw) {
 
 void SdlFrontend::blockForEvents(std::int64_t waitMicros) {
   waitMicros = std::clamp<std::int64_t>(waitMicros, 0, kMaxWaitMicros);
+  // Wake to park the audio thread when the last chirp has sounded.
+  const std::int64_t untilQuiet = chirpsSoundUntil_ - rawMicros();
+  if (audio_ != 0 && !audioParked_ && untilQuiet > 0 &&
+      audioState_.frequencyHz.load(std::memory_order_relaxed) == 0) {
+    waitMicros = std::min(waitMicros, untilQuiet);
+  }
   if (!titleNote_.empty()) {
     waitMicros = std::clamp<std::int64_t>(titleNoteUntil_ - rawMicros(), 0, waitMicros);
   }
@@ -460,6 +521,7 @@ void SdlFrontend::holdWhilePaused() {
   while (pause_.paused) {
     const std::int64_t raw = rawMicros();
     refreshTitle(raw);
+    parkAudioIfQuiet(raw);
     presentIfDue(raw);
     std::int64_t wait = kMaxWaitMicros;
     if (screenChanged()) wait = nextPresentMicros_ - raw;
@@ -475,6 +537,7 @@ void SdlFrontend::pump(KeyQueue& keys) {
   pending_.clear();
   const std::int64_t raw = rawMicros();
   refreshTitle(raw);
+  parkAudioIfQuiet(raw);
   presentIfDue(raw);
 }
 
@@ -482,6 +545,7 @@ void SdlFrontend::waitUntil(std::int64_t deadlineMicros) {
   for (;;) {
     const std::int64_t raw = rawMicros();
     refreshTitle(raw);
+    parkAudioIfQuiet(raw);
     presentIfDue(raw);
     const std::int64_t now = nowMicros();
     if (!pending_.empty() || now >= deadlineMicros) return;

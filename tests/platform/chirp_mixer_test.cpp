@@ -1,0 +1,149 @@
+// The chirp mixer on plain buffers: one chirp's shape and length, that overlapping chirps
+// add up, that the limiter keeps any chorus below full scale, and the pan law.
+#include "platform/chirp_mixer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace zirp {
+namespace {
+
+constexpr int kRate = 48000;
+
+ChirpSound chirpOf(int index, double pan, int durationMs) {
+  ChirpSound s;
+  s.index = index;
+  s.pitchHz = chirpPitchHz(index);
+  s.pan = pan;
+  s.durationMs = durationMs;
+  return s;
+}
+
+// Mixes `frames` frames of the given chirps, all started at the first frame.
+std::vector<float> mixed(const std::vector<ChirpSound>& chirps, int frames) {
+  ChirpMixer mixer;
+  initChirpMixer(mixer, kRate, 16);
+  for (const ChirpSound& c : chirps) startChirp(mixer, c);
+  std::vector<float> out(2 * static_cast<std::size_t>(frames), 0.0f);
+  // In uneven blocks, as an audio device asks for them.
+  int done = 0;
+  for (int block = 100; done < frames; block = block * 3 % 1000 + 37) {
+    const int n = std::min(block, frames - done);
+    mixChirps(mixer, out.data() + 2 * done, n);
+    done += n;
+  }
+  EXPECT_TRUE(mixer.voices.empty() || frames < 2 * kRate);
+  return out;
+}
+
+float peak(const std::vector<float>& stereo, int channel) {
+  float p = 0;
+  for (std::size_t i = channel; i < stereo.size(); i += 2) p = std::max(p, std::fabs(stereo[i]));
+  return p;
+}
+
+TEST(ChirpMixer, OneChirpSoundsForItsDurationInPulsesAndStops) {
+  const int frames = kRate / 2;
+  const std::vector<float> out = mixed({chirpOf(1, 0.5, 250)}, frames);
+  const int end = 250 * kRate / 1000;
+  int lastSound = -1;
+  for (int f = 0; f < frames; ++f) {
+    if (out[2 * f] != 0.0f) lastSound = f;
+  }
+  EXPECT_LT(lastSound, end);
+  EXPECT_GT(lastSound, end - static_cast<int>(kPulseMs * kRate / 1000));
+  // Silent gaps between pulses: the last third of the first pulse.
+  const int pulse = static_cast<int>(kPulseMs * kRate / 1000);
+  for (int f = pulse * 2 / 3; f < pulse; ++f) ASSERT_EQ(out[2 * f], 0.0f) << f;
+  EXPECT_GT(peak(out, 0), 0.9f * kChirpAmplitude * std::sqrt(0.5f));
+  EXPECT_LE(peak(out, 0), kChirpAmplitude);
+  // Centred: the same on both sides.
+  EXPECT_FLOAT_EQ(peak(out, 0), peak(out, 1));
+}
+
+TEST(ChirpMixer, OverlappingChirpsAddUp) {
+  const int frames = kRate / 5;
+  const ChirpSound a = chirpOf(3, 0.2, 150), b = chirpOf(8, 0.9, 100);
+  const std::vector<float> alone1 = mixed({a}, frames), alone2 = mixed({b}, frames);
+  const std::vector<float> both = mixed({a, b}, frames);
+  for (std::size_t i = 0; i < both.size(); ++i) {
+    ASSERT_FLOAT_EQ(both[i], alone1[i] + alone2[i]) << i;
+  }
+}
+
+TEST(ChirpMixer, LimiterPassesQuietSamplesAndKeepsAnyChorusBelowFullScale) {
+  const struct {
+    float in;
+    bool unchanged;
+  } cases[] = {{0.0f, true},  {0.3f, true},    {-0.5f, true}, {0.6f, false},
+               {2.0f, false}, {-40.0f, false}, {1e9f, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    const float out = limitSample(c.in);
+    if (c.unchanged) {
+      EXPECT_EQ(out, c.in);
+    } else {
+      EXPECT_LT(std::fabs(out), std::fabs(c.in));
+      EXPECT_GT(std::fabs(out), kLimiterKnee);
+      EXPECT_LE(std::fabs(out), 1.0f);
+      EXPECT_EQ(std::signbit(out), std::signbit(c.in));
+    }
+  }
+  // Monotonic: a louder sum never comes out quieter.
+  float previous = 0;
+  for (float x = 0; x < 20; x += 0.01f) {
+    const float y = limitSample(x);
+    ASSERT_GE(y, previous) << x;
+    previous = y;
+  }
+  // 200 chirps at once, all on the left: the raw sum goes far past full scale, the
+  // limited one stays below it.
+  std::vector<ChirpSound> chorus;
+  for (int i = 1; i <= 200; ++i) chorus.push_back(chirpOf(i, 0.0, 50));
+  const std::vector<float> sum = mixed(chorus, kRate / 10);
+  EXPECT_GT(peak(sum, 0), 2.0f);
+  float limitedPeak = 0;
+  for (std::size_t i = 0; i < sum.size(); i += 2) {
+    limitedPeak = std::max(limitedPeak, std::fabs(limitSample(sum[i])));
+  }
+  EXPECT_LT(limitedPeak, 1.0f);
+  EXPECT_GT(limitedPeak, 0.9f);
+  EXPECT_EQ(peak(sum, 1), 0.0f);  // nothing on the right
+}
+
+TEST(ChirpMixer, EqualPowerPanFromLeftToRight) {
+  const struct {
+    double pan;
+    float left, right;
+  } cases[] = {{0.0, 1.0f, 0.0f},
+               {0.5, static_cast<float>(std::sqrt(0.5)), static_cast<float>(std::sqrt(0.5))},
+               {1.0, 0.0f, 1.0f},
+               {-3.0, 1.0f, 0.0f},
+               {7.0, 0.0f, 1.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pan);
+    float left = -1, right = -1;
+    panGains(c.pan, left, right);
+    EXPECT_NEAR(left, c.left, 1e-6);
+    EXPECT_NEAR(right, c.right, 1e-6);
+    EXPECT_NEAR(left * left + right * right, 1.0, 1e-6);
+  }
+  const std::vector<float> left = mixed({chirpOf(5, 0.0, 100)}, kRate / 10);
+  EXPECT_GT(peak(left, 0), 0.0f);
+  EXPECT_EQ(peak(left, 1), 0.0f);
+}
+
+TEST(ChirpMixer, NeighboursHaveDifferentPitchesNearFourKilohertz) {
+  for (int i = 1; i < 200; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NE(chirpPitchHz(i), chirpPitchHz(i + 1));
+    EXPECT_GT(chirpPitchHz(i), 4000 * std::exp2(-0.21));
+    EXPECT_LT(chirpPitchHz(i), 4000 * std::exp2(0.21));
+  }
+}
+
+}  // namespace
+}  // namespace zirp
