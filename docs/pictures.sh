@@ -21,6 +21,7 @@ shot start '@'
 shot dialog-realtime 'A@<Esc>'
 shot dialog-osci 'O@<Esc>'
 shot dialog-sequence 'S@<Esc>'
+shot dialog-grid 'Z@<Esc>' --free-memory 3300000
 shot alle-zusammen 'A200<Enter><wait 6050>@<Esc>'
 shot linear 'L50<Enter><wait 20000>@<Esc>'
 shot flaeche 'F100<Enter><wait 20000>@<Esc>'
