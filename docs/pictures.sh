@@ -25,3 +25,5 @@ shot dialog-grid 'Z@<Esc>' --free-memory 3300000
 shot alle-zusammen 'A200<Enter><wait 6050>@<Esc>'
 shot linear 'L50<Enter><wait 20000>@<Esc>'
 shot flaeche 'F100<Enter><wait 20000>@<Esc>'
+shot sequenz-einzeln 'S<Enter><wait 7000>@<Esc>'
+shot ein-dim-ca-summiert 'E50<Up><Space><Enter><wait 2500>@<Esc>'

@@ -248,6 +248,18 @@ void putPixel(int x, int y, int colour) {
   plot(c, clipRect(c), c.viewLeft + x, c.viewTop + y, colour & 15);
 }
 
+void putPixelColumn(int x, int y, const std::uint8_t* colours, int count) {
+  Canvas& c = canvas();
+  const ClipRect r = clipRect(c);
+  const int sx = c.viewLeft + x;
+  if (sx < r.left || sx > r.right) return;
+  const int sy = c.viewTop + y;
+  const int first = std::max(0, r.top - sy);
+  const int last = std::min(count - 1, r.bottom - sy);
+  std::uint8_t* p = c.pixels.data() + (sy + first) * kCanvasWidth + sx;
+  for (int k = first; k <= last; ++k, p += kCanvasWidth) *p = colours[k] & 15;
+}
+
 int getPixel(int x, int y) {
   const Canvas& c = canvas();
   int sx = c.viewLeft + x, sy = c.viewTop + y;

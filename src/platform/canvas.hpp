@@ -45,6 +45,9 @@ void setFillStyle(int pattern, int colour);
 void setSolidLineStyle();  // solid, normal width: the only line style in use
 
 void putPixel(int x, int y, int colour);
+// Pixels from (x, y) downwards, one per entry of `colours`, as that many putPixel calls
+// would set them; the current colour is not changed.
+void putPixelColumn(int x, int y, const std::uint8_t* colours, int count);
 int getPixel(int x, int y);  // -1 outside the screen
 void drawLine(int x1, int y1, int x2, int y2);
 void drawRectangle(int left, int top, int right, int bottom);

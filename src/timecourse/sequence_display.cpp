@@ -4,6 +4,9 @@
 #include "timecourse/sequence_display.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "model/settings.hpp"
 #include "platform/canvas.hpp"
@@ -17,8 +20,8 @@ constexpr int kChartTop = 25;      // top of band 1
 constexpr int kChartBottom = 479;  // lowest row a band may reach
 constexpr int kBandGap = 10;
 constexpr int kRulerRight = 629;
-constexpr int kColourSilent = 1;     // blue
-constexpr int kColourChirping = 14;  // yellow
+constexpr std::uint8_t kColourSilent = 1;     // blue
+constexpr std::uint8_t kColourChirping = 14;  // yellow
 
 // The common first half of both column operations: advance the cursor, find the band's
 // top; false when the band does not fit.
@@ -66,12 +69,19 @@ bool drawSingleColumn(const Population& displayState) {
   if (!nextColumn(x, top)) return false;
   const SimSettings& s = simSettings();
   const int width = s.traceWidth;
-  int y = static_cast<int>(top);
-  for (int i = 1; i <= s.individualCount; ++i) {
-    const int colour = displayState[i].chirping ? kColourChirping : kColourSilent;
-    for (int r = 0; r < width; ++r) putPixel(x, y + r, colour);
-    y += width;
+  const int count = s.individualCount;
+  // A band that fits is at most the screen's height, so the column is built whole and
+  // written in one go. Each trace is stored eight pixels at a time (a loop of single bytes
+  // becomes a call of memset per trace); the slack takes the last store's overhang.
+  std::array<std::uint8_t, kCanvasHeight + 8> colours;
+  std::uint8_t* next = colours.data();
+  for (int i = 1; i <= count; ++i) {
+    const std::uint64_t eight =
+        0x0101010101010101ULL * (displayState[i].chirping ? kColourChirping : kColourSilent);
+    for (int r = 0; r < width; r += 8) std::memcpy(next + r, &eight, 8);
+    next += width;
   }
+  putPixelColumn(x, static_cast<int>(top), colours.data(), static_cast<int>(next - colours.data()));
   return true;
 }
 

@@ -145,6 +145,13 @@ const ClipCase kClipCases[] = {
        for (int x = -5; x <= 105; ++x) putPixel(x, x / 2, 14);
      }},
     {"line", [] { drawLine(-50, -20, 300, 200); }},
+    {"pixel column",
+     [] {
+       const std::vector<std::uint8_t> colours(300, 14);
+       putPixelColumn(20, -100, colours.data(), 300);
+       putPixelColumn(-1, 0, colours.data(), 10);
+       putPixelColumn(100, 0, colours.data(), 10);
+     }},
     {"rectangle", [] { drawRectangle(-10, 10, 120, 70); }},
     {"bar", [] { fillBar(-10, -10, 500, 30); }},
     {"bar with outline", [] { fillBar3d(90, 40, 130, 80, 8, true); }},
@@ -172,6 +179,17 @@ TEST_F(CanvasTest, DrawingIsClippedToTheViewportAndRelativeToIt) {
     EXPECT_LE(box.right, 199);
     EXPECT_LE(box.bottom, 149);
   }
+}
+
+TEST_F(CanvasTest, PixelColumnSetsWhatPutPixelWouldAndKeepsTheColour) {
+  const std::uint8_t colours[] = {1, 14, 14, 1, 0x1E};
+  setViewport(10, 20, 639, 479, true);
+  setDrawColour(3);
+  putPixelColumn(5, 7, colours, 5);
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(screenPixel(15, 27 + k), colours[k] & 15) << k;
+  EXPECT_EQ(screenPixel(15, 26), 0);
+  EXPECT_EQ(screenPixel(15, 32), 0);
+  EXPECT_EQ(canvas().colour, 3);
 }
 
 TEST_F(CanvasTest, WithoutClippingCoordinatesStayRelativeButDrawingLeavesTheViewport) {
