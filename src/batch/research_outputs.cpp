@@ -356,7 +356,9 @@ ResearchSink researchSink(ResearchOutputs& o) {
   sink.onset = [&o](std::int64_t timeMs, int individual) {
     ++o.onsets;
     if (outputOpen(o.events)) csvTimeRow(o.events.csv, timeMs, individual);
-    addOnset(o.stats, timeMs, individual);
+    // The statistics cost more than the run itself; only the outputs made of them pay.
+    if (outputOpen(o.summary) || outputOpen(o.individuals) || outputOpen(o.timeline) || o.plot)
+      addOnset(o.stats, timeMs, individual);
     if (o.plot) plotOnset(*o.plot, timeMs, individual);
     advanceProgress(o.progress, 1);
     return !(csvFailed(o.events.csv) || csvFailed(o.summary.csv) || csvFailed(o.timeline.csv) ||

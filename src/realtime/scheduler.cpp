@@ -7,6 +7,9 @@
 #include "realtime/scheduler.hpp"
 
 #include <cassert>
+#include <memory>
+#include <new>
+#include <vector>
 
 #include "model/draws.hpp"
 #include "platform/heap.hpp"
@@ -31,6 +34,43 @@ Millis dueTime(const Oscillator& o) {
   return wrappingAdd(o.cycleStart, o.period);
 }
 
+// Events come from a free list that grows a block at a time and takes back every event
+// removed: a chirp costs no trip to the system's allocator, and a run of any length
+// keeps reusing the nodes of its largest queues. Each event taken still counts as one
+// allocation of the emulated heap, so a heap that refuses ends a run where it did.
+constexpr int kEventBlock = 256;
+constinit ChirpEvent* freeEvents = nullptr;
+std::vector<std::unique_ptr<ChirpEvent[]>> eventBlocks;
+
+bool growEventPool() {
+  std::unique_ptr<ChirpEvent[]> block(new (std::nothrow) ChirpEvent[kEventBlock]);
+  if (!block) return false;
+  try {
+    eventBlocks.push_back(nullptr);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  for (int k = 0; k < kEventBlock; ++k) {
+    block[k].next = freeEvents;
+    freeEvents = &block[k];
+  }
+  eventBlocks.back() = std::move(block);
+  return true;
+}
+
+ChirpEvent* takeEvent() {
+  if (!allocationAllowed()) return nullptr;
+  if (freeEvents == nullptr && !growEventPool()) return nullptr;
+  ChirpEvent* event = freeEvents;
+  freeEvents = event->next;
+  return event;
+}
+
+void giveBackEvent(ChirpEvent* event) {
+  event->next = freeEvents;
+  freeEvents = event;
+}
+
 }  // namespace
 
 bool queueEmpty(const ChirpQueue& queue) {
@@ -43,7 +83,7 @@ std::int32_t queueSpan(const ChirpQueue& queue) {
 }
 
 void appendEvent(ChirpQueue& queue, Millis time, int index, int x, int y) {
-  ChirpEvent* event = tryAllocate<ChirpEvent>();
+  ChirpEvent* event = takeEvent();
   if (event == nullptr) {
     // Going on without the event would show a wrong history; ending quietly with code 0
     // would report the failure as success.
@@ -69,7 +109,7 @@ void removeHead(ChirpQueue& queue) {
   ChirpEvent* head = queue.head;
   queue.head = head->next;
   if (queue.head == nullptr) queue.tail = nullptr;
-  delete head;
+  giveBackEvent(head);
 }
 
 void freeQueue(ChirpQueue& queue) {

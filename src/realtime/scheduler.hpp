@@ -48,7 +48,7 @@ std::int32_t queueSpan(const ChirpQueue& queue);
 // Allocates and appends an event; ends the program (ProgramExit with a non-zero code)
 // when no memory is left, since the run cannot go on without it.
 void appendEvent(ChirpQueue& queue, Millis time, int index, int x, int y);
-// Unlinks and frees the head; the queue must not be empty.
+// Unlinks the head and gives its node back for reuse; the queue must not be empty.
 void removeHead(ChirpQueue& queue);
 void freeQueue(ChirpQueue& queue);
 
