@@ -4,37 +4,17 @@
 // dashed. Text and lines go through cairo, so PNG, SVG and PDF show the same figure.
 #include "plot/run_plot.hpp"
 
-#include <cairo-pdf.h>
-#include <cairo-svg.h>
 #include <cairo.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "plot/plot_axes.hpp"
+
 namespace zirp {
 
 namespace {
-
-enum class PlotFormat { Png, Svg, Pdf, Unknown };
-
-bool endsWith(const std::string& text, const char* tail) {
-  const std::string t = tail;
-  if (text.size() <= t.size()) return false;
-  for (std::size_t k = 0; k < t.size(); ++k) {
-    const char c = text[text.size() - t.size() + k];
-    if (static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != t[k]) return false;
-  }
-  return true;
-}
-
-PlotFormat formatOf(const std::string& path) {
-  if (endsWith(path, ".png")) return PlotFormat::Png;
-  if (endsWith(path, ".svg")) return PlotFormat::Svg;
-  if (endsWith(path, ".pdf")) return PlotFormat::Pdf;
-  return PlotFormat::Unknown;
-}
 
 // Halves the resolution until `timeMs` falls into the last bin or before.
 void reach(RunPlot& plot, std::int64_t timeMs) {
@@ -68,70 +48,6 @@ void reach(RunPlot& plot, std::int64_t timeMs) {
 
 int binOf(const RunPlot& plot, std::int64_t timeMs) {
   return timeMs < 0 ? 0 : static_cast<int>(timeMs / plot.binMs);
-}
-
-// A step of 1, 2 or 5 times a power of ten that cuts `span` into about `parts`.
-double niceStep(double span, int parts) {
-  if (span <= 0) return 1;
-  const double raw = span / parts;
-  const double power = std::pow(10.0, std::floor(std::log10(raw)));
-  for (const double m : {1.0, 2.0, 5.0}) {
-    if (m * power >= raw) return m * power;
-  }
-  return 10 * power;
-}
-
-std::string tickText(double value, double step) {
-  char text[32];
-  const int decimals = step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
-
-struct Box {
-  double x, y, w, h;
-};
-
-void showText(cairo_t* cr, const std::string& text, double x, double y, double alignX,
-              double alignY) {
-  cairo_text_extents_t e;
-  cairo_text_extents(cr, text.c_str(), &e);
-  cairo_move_to(cr, x - e.x_bearing - e.width * alignX, y - e.y_bearing - e.height * alignY);
-  cairo_show_text(cr, text.c_str());
-}
-
-// Frame, ticks and tick labels on the left (values low..high, `high` at the top unless
-// `downward`) and, if `timeTicks`, on the bottom (seconds 0..spanS).
-void drawAxes(cairo_t* cr, const Box& b, double low, double high, bool downward, double spanS,
-              double font, const std::string& yLabel, bool timeLabels) {
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_set_line_width(cr, 1);
-  cairo_rectangle(cr, b.x, b.y, b.w, b.h);
-  cairo_stroke(cr);
-  cairo_set_font_size(cr, font);
-  const double tick = font * 0.5;
-  const double yStep = niceStep(high - low, 5);
-  for (double v = std::ceil(low / yStep) * yStep; v <= high + 1e-9; v += yStep) {
-    const double f = (v - low) / (high - low);
-    const double y = downward ? b.y + f * b.h : b.y + b.h - f * b.h;
-    cairo_move_to(cr, b.x - tick, y);
-    cairo_line_to(cr, b.x, y);
-    cairo_stroke(cr);
-    showText(cr, tickText(v, yStep), b.x - tick * 1.6, y, 1, 0.5);
-  }
-  const double xStep = niceStep(spanS, 8);
-  for (double v = 0; v <= spanS + 1e-9; v += xStep) {
-    const double x = b.x + v / spanS * b.w;
-    cairo_move_to(cr, x, b.y + b.h);
-    cairo_line_to(cr, x, b.y + b.h + tick);
-    cairo_stroke(cr);
-    if (timeLabels) showText(cr, tickText(v, xStep), x, b.y + b.h + tick * 1.6, 0.5, 0);
-  }
-  cairo_save(cr);
-  cairo_translate(cr, b.x - font * 4.2, b.y + b.h / 2);
-  cairo_rotate(cr, -M_PI / 2);
-  showText(cr, yLabel, 0, 0, 0.5, 0.5);
-  cairo_restore(cr);
 }
 
 void drawFigure(const RunPlot& plot, cairo_t* cr, int width, int height, const PlotLabels& labels) {
@@ -169,7 +85,8 @@ void drawFigure(const RunPlot& plot, cairo_t* cr, int width, int height, const P
       }
     }
     cairo_fill(cr);
-    drawAxes(cr, upper, 0.5, n + 0.5, true, spanS, font, "individual", false);
+    drawAxes(cr, upper, {0.5, n + 0.5, true, false, "individual"}, {0, spanS, false, false, ""},
+             font);
   } else {
     cairo_set_source_rgb(cr, 0.10, 0.25, 0.55);
     cairo_move_to(cr, upper.x, upper.y + upper.h);
@@ -181,7 +98,8 @@ void drawFigure(const RunPlot& plot, cairo_t* cr, int width, int height, const P
     cairo_line_to(cr, upper.x + (lastBin + 1) * binW, upper.y + upper.h);
     cairo_close_path(cr);
     cairo_fill(cr);
-    drawAxes(cr, upper, 0, 1, false, spanS, font, "fraction chirping", false);
+    drawAxes(cr, upper, {0, 1, false, false, "fraction chirping"}, {0, spanS, false, false, ""},
+             font);
   }
 
   // Order parameter: a line through the bins that hold samples.
@@ -212,22 +130,11 @@ void drawFigure(const RunPlot& plot, cairo_t* cr, int width, int height, const P
   cairo_line_to(cr, lower.x + lower.w, levelY);
   cairo_stroke(cr);
   cairo_set_dash(cr, nullptr, 0, 0);
-  drawAxes(cr, lower, 0, 1, false, spanS, font, "order parameter R", true);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  showText(cr, "time (s)", lower.x + lower.w / 2, height - font * 1.4, 0.5, 0.5);
-}
-
-cairo_status_t writeToOutput(void* closure, const unsigned char* data, unsigned int length) {
-  (*static_cast<const PlotWriter*>(closure))(
-      std::string_view(reinterpret_cast<const char*>(data), length));
-  return CAIRO_STATUS_SUCCESS;
+  drawAxes(cr, lower, {0, 1, false, false, "order parameter R"},
+           {0, spanS, false, true, "time (s)"}, font);
 }
 
 }  // namespace
-
-bool plotFormatKnown(const std::string& path) {
-  return formatOf(path) != PlotFormat::Unknown;
-}
 
 void startRunPlot(RunPlot& plot, int individualCount) {
   plot = RunPlot{};
@@ -261,39 +168,8 @@ void plotActivity(RunPlot& plot, std::int64_t timeMs, double fraction) {
 
 bool writeRunPlot(const RunPlot& plot, const std::string& path, int width, int height,
                   const PlotLabels& labels, const PlotWriter& write) {
-  const PlotFormat format = formatOf(path);
-  void* const closure = const_cast<PlotWriter*>(&write);
-  cairo_surface_t* surface = nullptr;
-  switch (format) {
-    case PlotFormat::Png:
-      surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-      break;
-    case PlotFormat::Svg:
-      surface = cairo_svg_surface_create_for_stream(writeToOutput, closure, width, height);
-      break;
-    case PlotFormat::Pdf:
-      surface = cairo_pdf_surface_create_for_stream(writeToOutput, closure, width, height);
-      break;
-    case PlotFormat::Unknown:
-      return false;
-  }
-  cairo_t* cr = cairo_create(surface);
-  drawFigure(plot, cr, width, height, labels);
-  bool made = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-  cairo_destroy(cr);
-  if (format == PlotFormat::Png) {
-    made = made && cairo_surface_write_to_png_stream(surface, writeToOutput, closure) ==
-                       CAIRO_STATUS_SUCCESS;
-  } else {
-    cairo_surface_finish(surface);
-  }
-  made = made && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(surface);
-  // A run draws one figure: give the font caches back, so that a leak checker sees only
-  // leaks of our own.
-  cairo_debug_reset_static_data();
-  FcFini();
-  return made;
+  return drawPlotFile(path, width, height, write,
+                      [&](cairo_t* cr) { drawFigure(plot, cr, width, height, labels); });
 }
 
 }  // namespace zirp

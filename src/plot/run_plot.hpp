@@ -5,10 +5,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "plot/plot_axes.hpp"
 
 namespace zirp {
 
@@ -31,9 +31,6 @@ struct PlotLabels {
   double syncLevel = 0.9;
 };
 
-// Whether the name ends in .png, .svg or .pdf.
-bool plotFormatKnown(const std::string& path);
-
 void startRunPlot(RunPlot& plot, int individualCount);
 void plotOnset(RunPlot& plot, std::int64_t timeMs, int individual);
 void plotOrder(RunPlot& plot, std::int64_t timeMs, double orderParameter);
@@ -41,7 +38,6 @@ void plotOrder(RunPlot& plot, std::int64_t timeMs, double orderParameter);
 void plotActivity(RunPlot& plot, std::int64_t timeMs, double fraction);
 // Draws the figure in the format that `path` names and hands its bytes to `write`.
 // False when cairo could not make it (out of memory).
-using PlotWriter = std::function<void(std::string_view bytes)>;
 bool writeRunPlot(const RunPlot& plot, const std::string& path, int width, int height,
                   const PlotLabels& labels, const PlotWriter& write);
 

@@ -1,0 +1,94 @@
+// The program zirpenchor-sweep-plot: draws one column of a joined table of
+// zirpenchor-batch summary rows against another, for the figures of a parameter sweep.
+#include <CLI/CLI.hpp>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "batch/output_file.hpp"
+#include "platform/plain_decimal.hpp"
+#include "plot/sweep_plot.hpp"
+
+namespace {
+
+constexpr int kUsageExitCode = 2;
+
+int run(int argc, char** argv) {
+  CLI::App app{"Draws a column of a sweep's summary table against another.",
+               "zirpenchor-sweep-plot"};
+  std::string table, xName = "shiftSpread", yName = "mean_order_parameter", plot, title;
+  int width = 900, height = 600;
+  app.add_option("table", table, "The joined summary table (CSV with its header), or -")
+      ->required();
+  app.add_option("--x", xName, "Column along the x axis (default shiftSpread)");
+  app.add_option("--y", yName, "Column along the y axis (default mean_order_parameter)");
+  app.add_option("--plot", plot, "The figure: FILE.png, FILE.svg or FILE.pdf")->required();
+  app.add_option("--title", title, "The figure's title (default: y against x)");
+  app.add_option("--width", width, "Width in pixels or points (100 to 10000, default 900)")
+      ->check(zirp::plainDecimal<int>(100, 10000));
+  app.add_option("--height", height, "Height (100 to 10000, default 600)")
+      ->check(zirp::plainDecimal<int>(100, 10000));
+  app.footer(
+      "Every run is a dot; the line joins the means of the runs at each x, with their sample\n"
+      "standard deviation as a bar. Rows whose y is empty are left out.\n"
+      "Exit codes: 0 done, 2 bad command line or table, 1 the figure could not be written.\n");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << app.help();
+    return 0;
+  } catch (const CLI::ParseError& error) {
+    std::cerr << "zirpenchor-sweep-plot: " << error.what() << " (see --help)\n";
+    return kUsageExitCode;
+  }
+  if (!zirp::plotFormatKnown(plot)) {
+    std::cerr << "zirpenchor-sweep-plot: --plot " << plot
+              << ": the file name must end in .png, .svg or .pdf\n";
+    return kUsageExitCode;
+  }
+  std::ifstream file;
+  if (table != "-") {
+    file.open(table, std::ios::binary);
+    if (!file) {
+      std::cerr << "zirpenchor-sweep-plot: cannot read " << table << "\n";
+      return kUsageExitCode;
+    }
+  }
+  std::vector<zirp::SweepPoint> points;
+  std::string error;
+  if (!zirp::readSweepTable(table == "-" ? std::cin : file, xName, yName, points, error)) {
+    std::cerr << "zirpenchor-sweep-plot: " << table << ": " << error << "\n";
+    return kUsageExitCode;
+  }
+  zirp::OutputFile out;
+  if (!zirp::openOutput(out, plot, error)) {
+    std::cerr << "zirpenchor-sweep-plot: " << error << "\n";
+    return kUsageExitCode;
+  }
+  const zirp::SweepLabels labels{title.empty() ? yName + " against " + xName : title, xName, yName};
+  const bool drawn =
+      zirp::writeSweepPlot(points, plot, width, height, labels,
+                           [&out](std::string_view bytes) { zirp::csvRaw(out.csv, bytes); });
+  if (!drawn) {
+    zirp::discardOutput(out);
+    std::cerr << "zirpenchor-sweep-plot: cannot draw " << plot << ": out of memory\n";
+    return 1;
+  }
+  if (!zirp::commitOutput(out, error)) {
+    std::cerr << "zirpenchor-sweep-plot: " << error << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& error) {
+    std::cerr << "zirpenchor-sweep-plot: internal error: " << error.what() << "\n";
+    return 1;
+  }
+}

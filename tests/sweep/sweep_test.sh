@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The README's sweep recipes as written: docs/sweep.sh on GNU parallel for 3 seeds x 2
+# settings, twice (the same bytes), the table checked row by row; the Slurm script's
+# tasks run one by one as Slurm would, joined into the same table; the figure drawn.
+#   bash tests/sweep/sweep_test.sh SOURCE_DIR BUILD_DIR
+set -euo pipefail
+source_dir=$(realpath "${1:?usage: sweep_test.sh SOURCE_DIR BUILD_DIR}")
+build=$(realpath "${2:?usage: sweep_test.sh SOURCE_DIR BUILD_DIR}")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export PATH="$build:$PATH"
+export ZIRP_SWEEP_CHIRPS=3000
+cd "$work"
+fail() { echo "sweep_test: FAIL: $*" >&2; exit 1; }
+command -v parallel >/dev/null || fail "GNU parallel is not installed (make deps installs it)"
+
+printf '%s\n' "1 0.01" "2 0.01" "3 0.01" "1 0.1" "2 0.1" "3 0.1" >params.txt
+bash "$source_dir/docs/sweep.sh" params.txt first.csv
+bash "$source_dir/docs/sweep.sh" params.txt second.csv
+cmp first.csv second.csv || fail "a second sweep gave other bytes"
+
+[ "$(wc -l <first.csv)" = 7 ] || fail "expected a header and 6 rows, got $(wc -l <first.csv) lines"
+header=$(head -n 1 first.csv)
+[[ "$header" == version,mode,seed,* ]] || fail "the header is: $header"
+columns=$(head -n 1 first.csv | tr ',' '\n' | wc -l)
+seedColumn=$(head -n 1 first.csv | tr ',' '\n' | grep -nx seed | cut -d: -f1)
+shiftColumn=$(head -n 1 first.csv | tr ',' '\n' | grep -nx shiftSpread | cut -d: -f1)
+[ -n "$seedColumn" ] && [ -n "$shiftColumn" ] || fail "no seed or shiftSpread column"
+while read -r seed shift; do
+  found=$(tail -n +2 first.csv | awk -F, -v s="$seed" -v v="$shift" -v a="$seedColumn" \
+    -v b="$shiftColumn" '$a == s && $b == v' | wc -l)
+  [ "$found" = 1 ] || fail "seed $seed with shiftSpread $shift is in $found rows"
+done <params.txt
+tail -n +2 first.csv | awk -F, -v n="$columns" 'NF != n { exit 1 }' ||
+  fail "a row has not the header's $columns fields"
+tail -n +2 first.csv | awk -F, '$2 != "line" { exit 1 }' || fail "a row of another mode"
+
+# The Slurm array, task by task.
+for task in 1 2 3 4 5 6; do
+  SLURM_ARRAY_TASK_ID=$task bash "$source_dir/docs/sweep.slurm" params.txt rows
+done
+bash "$source_dir/docs/sweep.slurm" --join rows joined.csv
+cmp first.csv joined.csv || fail "the Slurm rows joined differ from the parallel table"
+
+zirpenchor-sweep-plot first.csv --x shiftSpread --y mean_order_parameter --plot sweep.png
+[ "$(head -c 8 sweep.png | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
+  fail "the sweep's figure is no PNG"
+echo "sweep_test: ok"
