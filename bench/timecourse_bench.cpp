@@ -4,8 +4,8 @@
 // BM_TimeCourseStep200: one engine step (replay of the due ends and onsets, then the
 // look-ahead's onset computation) with 200 individuals, in the steady state of a run. Its
 // floor is the random draws the step consumes: "vs_draws" is its time over the time of
-// drawing (and summing) the same count of uniform reals with xoshiro256** inlined here,
-// its state in registers; "draws_per_step" is that count. Mode 0 with a chirp of 1 ms
+// drawing (and summing) the same count of uniform reals with xoshiro256** inlined, its
+// state in registers (bench/floor.hpp); "draws_per_step" is that count. Mode 0 with a chirp of 1 ms
 // (almost every chirp heard by 199 individuals) and mode 1 (two hearers each).
 //
 // BM_SingleColumn200x2 and BM_SummedColumn200x2: one column of 200 individuals of 2 pixels;
@@ -19,6 +19,7 @@
 #include <cstring>
 #include <memory>
 
+#include "floor.hpp"
 #include "model/settings.hpp"
 #include "platform/canvas.hpp"
 #include "platform/headless/headless_frontend.hpp"
@@ -36,25 +37,6 @@ constexpr int kIndividuals = 200;
 constexpr int kWarmupSteps = 400;  // past the start's burst of look-ahead
 constexpr int kTimedSteps = 50;
 constexpr int kRounds = 15;
-
-// The floor of the draws: xoshiro256** with its state in locals, each number turned into
-// a real in [0, 1) and summed.
-[[gnu::noinline]] double inlinedDraws(std::uint64_t count, std::uint64_t seed) {
-  std::uint64_t s0 = seed | 1, s1 = seed * 0x9E3779B97F4A7C15ULL + 7, s2 = ~seed, s3 = seed + 3;
-  double sum = 0.0;
-  for (std::uint64_t k = 0; k < count; ++k) {
-    const std::uint64_t result = ((s1 * 5) << 7 | (s1 * 5) >> 57) * 9;
-    const std::uint64_t t = s1 << 17;
-    s2 ^= s0;
-    s3 ^= s1;
-    s1 ^= s2;
-    s0 ^= s3;
-    s2 ^= t;
-    s3 = s3 << 45 | s3 >> 19;
-    sum += static_cast<double>(result >> 11) * 0x1.0p-53;
-  }
-  return sum;
-}
 
 bool sameState(const RandomState& a, const RandomState& b) {
   return std::memcmp(a.s, b.s, sizeof a.s) == 0;
@@ -114,7 +96,7 @@ void BM_TimeCourseStep200(benchmark::State& state) {
     draws = numbersBetween(before, randomState());
     finishTimeCourse(*run);
     start = Clock::now();
-    benchmark::DoNotOptimize(inlinedDraws(draws, seed + round));
+    benchmark::DoNotOptimize(bench::floorSumOfDraws(static_cast<int>(draws)));
     drawsBest = std::min(drawsBest, std::chrono::duration<double>(Clock::now() - start).count());
   }
   state.counters["draws_per_step"] = static_cast<double>(draws) / kTimedSteps;

@@ -8,6 +8,7 @@
 
 #include "platform/clock.hpp"
 #include "platform/machine.hpp"
+#include "platform/plain_decimal.hpp"
 
 namespace zirp {
 
@@ -16,19 +17,17 @@ namespace {
 // Behind the due time by more than this, pacing starts again from now.
 constexpr double kPaceSlackMicros = 100'000.0;
 
+// The whole part as every numeric option reads it (plain decimal digits, no leading
+// zeros), then optionally a point and more digits.
 bool isPlainDecimal(const std::string& text) {
-  std::size_t digits = 0;
-  std::size_t points = 0;
-  for (const char c : text) {
-    if (c >= '0' && c <= '9') {
-      ++digits;
-    } else if (c == '.') {
-      ++points;
-    } else {
-      return false;
-    }
+  const std::size_t point = text.find('.');
+  const std::string whole = text.substr(0, point);
+  if (!parsePlainDecimal<std::int64_t>(whole, 0, static_cast<std::int64_t>(kPaceFactorMax))) {
+    return false;
   }
-  return digits > 0 && points <= 1 && text.front() != '.' && text.back() != '.';
+  if (point == std::string::npos) return true;
+  const std::string fraction = text.substr(point + 1);
+  return !fraction.empty() && fraction.find_first_not_of("0123456789") == std::string::npos;
 }
 
 }  // namespace
@@ -49,7 +48,7 @@ bool parsePaceSetting(const std::string& text, PaceSetting& pace, std::string& e
       return true;
     }
   }
-  error = "the pace is free, real or a speed-up factor from 0.01 to 1000000 (plain decimal)";
+  error = "takes free, real or a speed-up factor from 0.01 to 1000000 in plain decimal digits";
   return false;
 }
 

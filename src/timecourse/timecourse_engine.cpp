@@ -80,9 +80,7 @@ void computeSequenceOnset(SequenceRun& run) {
   const int chirper = chooseSender(population, run.count, onset);
   if (run.mode != 0 || !chirpMasked(population, run.count, onset)) {
     const HearerList hearers = hearersOf(schedulerMode(run.mode), chirper, run.count, 0);
-    for (int k = 0; k < hearers.count; ++k) {
-      applyPhaseResponse(population[hearers.numbers[k]], onset);
-    }
+    applyPhaseResponses(simSettings(), population, hearers.numbers.data(), hearers.count, onset);
   }
   Oscillator& o = population[chirper];
   o.cycleStart = onset;
