@@ -6,7 +6,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PRESET ?= release
 ARGS ?=
 PREFIX ?= /usr/local
-PROGRAMS := zirpenchor zirpenchor-batch
+PROGRAMS := zirpenchor zirpenchor-batch man_pages
 
 .PHONY: deps configure programs build run test bench asan install format clean
 
