@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
@@ -50,7 +51,9 @@ void drawSequenceFrame() {
   setDrawColour(11);
   drawRectangle(0, 0, kCanvasWidth - 1, kCanvasHeight - 1);
   drawLine(0, 20, kCanvasWidth - 1, 20);
-  const int perSecond = 1000 / s.sequenceTimeStep;
+  // The dialog keeps the step within 1..500, so a second is at least two columns.
+  assert(s.sequenceTimeStep >= 1 && s.sequenceTimeStep <= 500);
+  const int perSecond = std::max(1, 1000 / std::max<int>(1, s.sequenceTimeStep));
   const int segments = kTraceColumns / perSecond;
   for (int i = 0; i <= segments; ++i) {
     const int colour = i % 2 == 0 ? 7 : 4;

@@ -10,36 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "batch_rows.hpp"
 #include "png_reader.hpp"
 #include "run_program.hpp"
 
 namespace zirp::e2e {
 namespace {
-
-RunResult runBatch(const std::vector<std::string>& args, const std::string& dir) {
-  return runExecutable(ZIRP_BATCH_BINARY, args, RunOptions{}, dir);
-}
-
-struct Row {
-  int timeMs, individual;
-};
-
-std::vector<Row> parseCsv(const std::string& csv) {
-  std::istringstream in(csv);
-  std::string line;
-  std::getline(in, line);
-  EXPECT_EQ(line, "time_ms,individual");
-  std::vector<Row> rows;
-  while (std::getline(in, line)) {
-    Row row{};
-    char comma = 0;
-    std::istringstream fields(line);
-    fields >> row.timeMs >> comma >> row.individual;
-    EXPECT_TRUE(fields && comma == ',') << line;
-    rows.push_back(row);
-  }
-  return rows;
-}
 
 TEST(SequenceBatch, SameSeedGivesTheSameRowsAndTheModesDiffer) {
   const std::string dir = scratchDir("sequence_batch_same");
