@@ -14,7 +14,9 @@
 #include "platform/headless/headless_frontend.hpp"
 #include "platform/machine.hpp"
 #include "platform/random.hpp"
+#include "realtime/realtime.hpp"
 #include "realtime/scheduler.hpp"
+#include "textui/windows.hpp"
 
 namespace zirp {
 
@@ -82,6 +84,40 @@ void BM_ScheduleOneChirpAllTogether200(benchmark::State& state) {
   simSettings() = SimSettings{};
 }
 BENCHMARK(BM_ScheduleOneChirpAllTogether200)->Unit(benchmark::kMicrosecond);
+
+// A run's chirps one after another, in each mode with the most individuals it allows
+// (200, or 196 on the plane), started as the batch runner starts it and timed from its
+// ten-thousandth chirp on: with 200 individuals all together nearly every chirp is
+// masked, so that mode times the sender choice and masking; the others add the
+// neighbours' responses.
+void BM_ScheduleChirps(benchmark::State& state) {
+  const auto mode = static_cast<RealtimeMode>(state.range(0));
+  HeadlessFrontend frontend;
+  resetMachine(&frontend);
+  simSettings() = SimSettings{};
+  simSettings().individualCount = mode == PlaneFour || mode == PlaneEight ? 196 : 200;
+  seedRandom(1);
+  startGraphics();
+  RealtimeRun run;
+  startRealtimeRun(run, mode);
+  freeQueue(run.onsetQueue);
+  auto chirp = [&run] {
+    scheduleOneChirp(run);
+    removeHead(run.onsetQueue);
+  };
+  for (int k = 0; k < 10000; ++k) chirp();
+  for (auto _ : state) chirp();
+  state.SetItemsProcessed(state.iterations());
+  finishRealtimeRun(run);
+  resetMachine(nullptr);
+  simSettings() = SimSettings{};
+}
+BENCHMARK(BM_ScheduleChirps)
+    ->ArgName("mode")
+    ->Arg(AllTogether)
+    ->Arg(Line)
+    ->Arg(PlaneFour)
+    ->Arg(PlaneEight);
 
 }  // namespace
 }  // namespace zirp

@@ -6,7 +6,10 @@
 // takes events off the queues; it never touches the population.
 #include "realtime/scheduler.hpp"
 
+#include <algorithm>
 #include <cassert>
+#include <cstddef>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -116,17 +119,96 @@ void freeQueue(ChirpQueue& queue) {
   while (!queueEmpty(queue)) removeHead(queue);
 }
 
-int chooseSender(const Population& population, int count, Millis& best) {
-  int sender = 1;
-  best = dueTime(population[1]);
-  for (int i = 2; i <= count; ++i) {
-    const Millis due = dueTime(population[i]);
-    if (due < best) {
-      sender = i;
-      best = due;
+namespace {
+
+// Four 32-bit lanes; GCC's vector extensions give SSE2 here and the like elsewhere.
+using Lanes = std::int32_t __attribute__((vector_size(16)));
+
+static_assert(sizeof(Oscillator) == 16 && offsetof(Oscillator, period) == 0 &&
+                  offsetof(Oscillator, cycleStart) == 4,
+              "the scan reads an individual's period and cycle start as one 16-byte record");
+
+Lanes loadRecord(const Oscillator& o) {
+  Lanes lanes;
+  std::memcpy(&lanes, &o, sizeof lanes);
+  return lanes;
+}
+
+// One pass over the population for both rules of a chirp: the earliest due time (ties to
+// the lowest number) and the latest end of a last chirp. Four individuals go through at
+// once without a branch; each lane keeps its own earliest and latest, and since a lane
+// sees its individuals in rising order, a strict comparison keeps the lowest number.
+SenderScan scanPopulation(const Population& population, int count, std::int32_t duration) {
+  const Lanes durations = {duration, duration, duration, duration};
+  // Due times and chirp ends of individuals i..i + 3.
+  auto group = [&](int i, Lanes& due, Lanes& end) {
+    const Lanes r0 = loadRecord(population[i]), r1 = loadRecord(population[i + 1]);
+    const Lanes r2 = loadRecord(population[i + 2]), r3 = loadRecord(population[i + 3]);
+    // Transposed: the four periods in one vector, the four cycle starts in another.
+    const Lanes low01 = __builtin_shufflevector(r0, r1, 0, 4, 1, 5);
+    const Lanes low23 = __builtin_shufflevector(r2, r3, 0, 4, 1, 5);
+    const Lanes periods = __builtin_shufflevector(low01, low23, 0, 1, 4, 5);
+    const Lanes starts = __builtin_shufflevector(low01, low23, 2, 3, 6, 7);
+    // Unsigned lanes add as the model's 32-bit two's complement times wrap.
+    using Unsigned = std::uint32_t __attribute__((vector_size(16)));
+    due = reinterpret_cast<Lanes>(reinterpret_cast<Unsigned>(starts) +
+                                  reinterpret_cast<Unsigned>(periods));
+    end = reinterpret_cast<Lanes>(reinterpret_cast<Unsigned>(starts) +
+                                  reinterpret_cast<Unsigned>(durations));
+  };
+  SenderScan scan{0, 0, INT32_MIN};
+  int i = 1;
+  if (count >= 4) {
+    Lanes bestDue, latestEnd;
+    group(1, bestDue, latestEnd);
+    Lanes bestIndex = {1, 2, 3, 4};
+    Lanes index = bestIndex;
+    const Lanes four = {4, 4, 4, 4};
+    for (i = 5; i + 3 <= count; i += 4) {
+      index += four;
+      Lanes due, end;
+      group(i, due, end);
+      const Lanes earlier = due < bestDue;
+      bestDue = earlier ? due : bestDue;
+      bestIndex = earlier ? index : bestIndex;
+      const Lanes later = end > latestEnd;
+      latestEnd = later ? end : latestEnd;
+    }
+    scan.sender = bestIndex[0];
+    scan.due = bestDue[0];
+    scan.latestEnd = latestEnd[0];
+    for (int lane = 1; lane < 4; ++lane) {
+      if (bestDue[lane] < scan.due ||
+          (bestDue[lane] == scan.due && bestIndex[lane] < scan.sender)) {
+        scan.due = bestDue[lane];
+        scan.sender = bestIndex[lane];
+      }
+      scan.latestEnd = std::max(scan.latestEnd, latestEnd[lane]);
     }
   }
-  return sender;
+  // The last few, above every number the lanes saw.
+  for (; i <= count; ++i) {
+    const Millis due = dueTime(population[i]);
+    if (scan.sender == 0 || due < scan.due) {
+      scan.due = due;
+      scan.sender = i;
+    }
+    scan.latestEnd = std::max(scan.latestEnd, wrappingAdd(population[i].cycleStart, duration));
+  }
+  return scan;
+}
+
+}  // namespace
+
+SenderScan scanForSender(const Population& population, int count) {
+  assert(count >= 1);
+  return scanPopulation(population, count, simSettings().chirpDuration);
+}
+
+int chooseSender(const Population& population, int count, Millis& best) {
+  const SenderScan scan = scanForSender(population, count);
+  best = scan.due;
+  return scan.sender;
 }
 
 bool chirpMasked(const Population& population, int count, Millis onset) {
@@ -176,9 +258,10 @@ HearerList hearersOf(RealtimeMode mode, int sender, int count, int side) {
 
 void scheduleOneChirp(RealtimeRun& run) {
   Population& population = run.population;
-  Millis best = 0;
-  const int sender = chooseSender(population, run.count, best);
-  if (run.mode != AllTogether || !chirpMasked(population, run.count, best)) {
+  const SenderScan scan = scanForSender(population, run.count);
+  const int sender = scan.sender;
+  const Millis best = scan.due;
+  if (run.mode != AllTogether || !scan.masks(best)) {
     const HearerList hearers = hearersOf(run.mode, sender, run.count, run.side);
     applyPhaseResponses(simSettings(), population, hearers.numbers.data(), hearers.count, best);
   }

@@ -59,6 +59,16 @@ int chooseSender(const Population& population, int count, Millis& best);
 // (counted from its cycle start) may still be sounding.
 bool chirpMasked(const Population& population, int count, Millis onset);
 
+// Both rules from one pass over individuals 1..count (at least one): chooseSender's
+// choice and the latest end of a last chirp, which masks any onset up to it.
+struct SenderScan {
+  int sender = 0;
+  Millis due = 0;
+  Millis latestEnd = 0;  // the largest cycleStart + chirpDuration, 32-bit wrapped
+  bool masks(Millis onset) const { return latestEnd >= onset; }
+};
+SenderScan scanForSender(const Population& population, int count);
+
 struct HearerList {
   std::array<std::int16_t, kPopulationCapacity> numbers{};
   int count = 0;

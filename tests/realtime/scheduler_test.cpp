@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -60,6 +61,48 @@ TEST(Hearers, EachModeInItsOrder) {
 }
 
 using SchedulerTest = RealtimeTest;
+
+// The one-pass scan against the plain rules written out: random populations of every
+// size, due times from a narrow range so that ties are common, and times near the ends
+// of the 32-bit range so that due times and chirp ends wrap.
+TEST_F(SchedulerTest, OnePassScanAgreesWithThePlainScanAndMasking) {
+  auto wrap = [](std::int64_t v) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+  };
+  seedRandom(5);
+  for (int trial = 0; trial < 3000; ++trial) {
+    const int count = 1 + trial % kPopulationCapacity;
+    const bool nearTheEnds = trial % 3 == 0;
+    const std::int64_t base = nearTheEnds ? INT32_MAX - 3000 : -2000 + uniformInt(4000);
+    simSettings().chirpDuration = static_cast<std::uint16_t>(1 + uniformInt(1000));
+    Population population{};
+    for (int i = 1; i <= count; ++i) {
+      population[i].period = trial % 2 == 0 ? 1000 + uniformInt(8) : 1 + uniformInt(5000);
+      population[i].cycleStart = wrap(base + uniformInt(trial % 2 == 0 ? 8 : 6000));
+    }
+    int sender = 1;
+    Millis due = wrap(std::int64_t{population[1].cycleStart} + population[1].period);
+    for (int i = 2; i <= count; ++i) {
+      const Millis d = wrap(std::int64_t{population[i].cycleStart} + population[i].period);
+      if (d < due) {
+        sender = i;
+        due = d;
+      }
+    }
+    const SenderScan scan = scanForSender(population, count);
+    ASSERT_EQ(scan.sender, sender) << "trial " << trial;
+    ASSERT_EQ(scan.due, due) << "trial " << trial;
+    Millis best = 0;
+    ASSERT_EQ(chooseSender(population, count, best), sender);
+    ASSERT_EQ(best, due);
+    // Onsets around the latest end, and the chosen one itself.
+    for (const Millis onset : {due, scan.latestEnd, wrap(std::int64_t{scan.latestEnd} + 1),
+                               wrap(std::int64_t{scan.latestEnd} - 1)}) {
+      ASSERT_EQ(scan.masks(onset), chirpMasked(population, count, onset))
+          << "trial " << trial << " onset " << onset;
+    }
+  }
+}
 
 TEST_F(SchedulerTest, EarliestDueChirpsFirstAndTiesGoToTheLowestNumber) {
   buildRun(AllTogether, {{3000, 0}, {1000, 1500}, {2000, 500}, {1500, 1000}});
