@@ -1,0 +1,43 @@
+// The batch runner's automaton mode (ca2): the grid built and its screen's random draws
+// consumed as in the view, then stepped without drawing cells; every chirp start goes to
+// a row sink, and after every step a step sink may read the cells (their phases).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "grid/grid_engine.hpp"
+
+namespace zirp {
+
+// One chirp start, on the time scale of the view's time box (ms since the run's start).
+struct GridChirpRow {
+  std::int64_t timeMs;   // the step's time
+  int row, column;       // from 1
+  std::int64_t onsetMs;  // the chirp's onset: the end of the cycle that ended
+};
+
+// The largest --steps.
+constexpr std::int64_t kMaxGridBatchSteps = 1'000'000'000;
+
+struct GridBatchSink {
+  // Every chirp start, in the order the step visits the cells. False stops the run after
+  // the current step (its output failed).
+  std::function<bool(const GridChirpRow&)> row;
+  // Optional: after each step, with the step's time; the cells hold their state at the
+  // end of the step. False stops the run.
+  std::function<bool(const Grid&, Millis now)> step;
+};
+
+// The phase of a cell at `now`, as a fraction of its period since its cycle start.
+inline double gridCellPhase(const GridCell& cell, Millis now) {
+  return static_cast<double>(gridmath::sub(now, cell.cycleStart)) / cell.period;
+}
+
+// On a prepared machine (settings applied, random generator seeded): builds the grid,
+// draws its screen into the off-screen canvas (the scatter plot draws numbers, the cell
+// size is fitted) and runs `steps` steps from time 10,000. A grid that cannot be built
+// ends the program with exit code 1.
+void runGridBatch(std::int64_t steps, const GridBatchSink& sink);
+
+}  // namespace zirp
