@@ -2,7 +2,9 @@
 // it runs once per screen, after the grid is built, as in every run of the view.
 #include "grid/grid_display.hpp"
 
+#include <algorithm>
 #include <cassert>
+#include <climits>
 #include <cstdio>
 #include <vector>
 
@@ -174,13 +176,54 @@ std::int32_t shiftCode(const GridCell& cell) {
   return percent / simSettings().shiftBandPercent;
 }
 
-GridScreenSink::GridScreenSink(const ScreenRect& gridRect)
+GridScreenSink::GridScreenSink(const ScreenRect& gridRect, const Grid& grid)
     : rect_(gridRect),
       size_(simSettings().cellSize),
-      rowStride_(kCanvasRowBytes * simSettings().cellSize),
-      origin_(canvas().pixels.data() + gridRect.y1 * kCanvasRowBytes + gridRect.x1),
+      rowStride_(kCanvasWidth * simSettings().cellSize),
+      origin_(canvas().pixels.data() + gridRect.y1 * kCanvasWidth + gridRect.x1),
       byPhase_(simSettings().colourByPhase) {
   assert(size_ >= 1);
+  for (std::size_t passed = 0; passed < passedColours_.size(); ++passed) {
+    const int slot = passed <= 9 ? static_cast<int>(passed) + 1 : 1;
+    passedColours_[passed] = static_cast<std::uint8_t>(slotColour(slot));
+  }
+  if (grid.count == 0) return;
+  std::int16_t lowest = grid.cells[0].period, highest = lowest;
+  for (std::int32_t i = 0; i < grid.count; ++i) {
+    lowest = std::min(lowest, grid.cells[i].period);
+    highest = std::max(highest, grid.cells[i].period);
+  }
+  minPeriod_ = lowest;
+  bounds_.assign(static_cast<std::size_t>(highest - lowest + 1), {});
+  estimates_.assign(bounds_.size(), {});
+  std::vector<bool> done(bounds_.size(), false);
+  for (std::int32_t i = 0; i < grid.count; ++i) {
+    const std::int16_t period = grid.cells[i].period;
+    const auto row = static_cast<std::size_t>(period - lowest);
+    if (done[row]) continue;
+    done[row] = true;
+    GridCell probe;
+    probe.period = period;
+    probe.cycleStart = 0;
+    const auto percentAt = [&probe](std::int32_t elapsed) {
+      return cellPhasePercent(probe, elapsed);
+    };
+    PhaseEstimate& estimate = estimates_[row];
+    estimate.offset = roundHalfAway(0.005 * period);
+    estimate.scale = (std::int64_t{10} << 32) / period;
+    estimate.margin = static_cast<std::uint32_t>(
+        std::min<std::int64_t>((std::int64_t{30} << 32) / period + 1, INT32_MAX));
+    PhaseBounds& at = bounds_[row];
+    for (int k = 1; k <= 10; ++k) {
+      const int target = 10 * k + 1;
+      // The rounded percent never falls as the elapsed time grows, so the boundary is
+      // found from an estimate by stepping until it is the first time at the target.
+      auto x = static_cast<std::int32_t>((target - 0.5) * period / 100.0);
+      while (percentAt(x) >= target) --x;
+      while (percentAt(x) < target) ++x;
+      at[static_cast<std::size_t>(k - 1)] = x;
+    }
+  }
 }
 
 }  // namespace zirp

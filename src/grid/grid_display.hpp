@@ -3,11 +3,14 @@
 // with the simulated time. The screen sink is what stepGrid draws through.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "grid/grid_engine.hpp"
 #include "model/oscillator.hpp"
+#include "platform/canvas.hpp"
 
 namespace zirp {
 
@@ -33,33 +36,89 @@ int phaseColour(std::int16_t percent);
 // ends, in bands of shiftBandPercent.
 std::int32_t shiftCode(const GridCell& cell);
 
-// The display sink of a run on screen, for the grid area of that run.
+// The display sink of a run on screen, for the grid area of that run. Colouring by
+// phase paints every cell in every step. The colour only depends on which of ten
+// boundaries the cell's elapsed time has passed, and those boundaries depend only on the
+// period, so they are found once per period (with the exact rule of cellPhasePercent)
+// and a cell's colour is then a count of comparisons instead of a division.
 struct GridScreenSink {
-  explicit GridScreenSink(const ScreenRect& gridRect);
+  GridScreenSink(const ScreenRect& gridRect, const Grid& grid);
 
   void drawCellPhase(const GridCell& cell, int column, int row, Millis now) {
-    fillCell(column, row, static_cast<std::uint8_t>(phaseColour(cellPhasePercent(cell, now))));
+    const std::int32_t elapsed = gridmath::sub(now, cell.cycleStart);
+    const std::int32_t period = cell.period;
+    const auto index = static_cast<std::uint32_t>(period - minPeriod_);
+    std::uint8_t colour;
+    // Within hundreds of periods of the cycle start the percent fits 16 bits and the
+    // boundaries tell the colour; beyond, and for a period the table lacks, the rule does.
+    if ((index < estimates_.size()) &
+        (static_cast<std::uint32_t>(elapsed + 300 * period) <= 600u * period)) {
+      // The boundaries passed, estimated as 10 x / p - 0.05 in 32.32 fixed point. Away
+      // from a boundary the estimate is exact; within a few ms of one the exact
+      // boundaries decide.
+      const PhaseEstimate& e = estimates_[index];
+      const std::int64_t y = static_cast<std::int64_t>(elapsed - e.offset) * e.scale;
+      std::int64_t passed = y >> 32;
+      const auto fraction = static_cast<std::uint32_t>(y);
+      if ((fraction < e.margin) | (fraction > ~e.margin)) passed = exactPassed(index, elapsed);
+      passed = passed < 0 ? 0 : (passed > 10 ? 10 : passed);
+      colour = passedColours_[static_cast<std::size_t>(passed)];
+    } else {
+      colour = static_cast<std::uint8_t>(phaseColour(cellPhasePercent(cell, now)));
+    }
+    fillCell(column, row, colour);
   }
+  // As drawGridCell, straight into the canvas.
   void drawChirpStart(const GridCell& cell, int column, int row) {
-    if (!byPhase_) drawGridCell(rect_, column, row, static_cast<std::int16_t>(shiftCode(cell)));
+    if (!byPhase_) {
+      const auto code = static_cast<std::int16_t>(shiftCode(cell));
+      fillCell(column, row, static_cast<std::uint8_t>(codeColour(code)));
+    }
   }
   void drawChirpEnd(int column, int row) {
-    if (!byPhase_) drawGridCell(rect_, column, row, kBlackCode);
+    if (!byPhase_) fillCell(column, row, 0);
   }
 
   void fillCell(int column, int row, std::uint8_t colour) {
     std::uint8_t* p = origin_ + (row - 1) * rowStride_ + (column - 1) * size_;
-    for (int y = 0; y < size_; ++y, p += kCanvasRowBytes) {
+    if (size_ == 1) {
+      *p = colour;
+      return;
+    }
+    for (int y = 0; y < size_; ++y, p += kCanvasWidth) {
       for (int x = 0; x < size_; ++x) p[x] = colour;
     }
   }
 
-  static constexpr int kCanvasRowBytes = 640;
   ScreenRect rect_;
   int size_;              // cellSize after the fit
   int rowStride_;         // bytes from one row of cells to the next
   std::uint8_t* origin_;  // top-left pixel of cell (1, 1) in the canvas
   bool byPhase_;
+  // Boundaries passed at `elapsed` (from 0 to 10), by the exact boundaries.
+  int exactPassed(std::uint32_t index, std::int32_t elapsed) const {
+    const auto& at = bounds_[index];
+    int passed = 0;
+    while (passed < 10 && elapsed >= at[static_cast<std::size_t>(passed)]) ++passed;
+    return passed;
+  }
+
+  // Per period from minPeriod_. The estimate: offset 0.005 p (rounded), scale
+  // 2^32 * 10 / p, and a margin of 3 ms in fixed point, more than the estimate's error.
+  struct PhaseEstimate {
+    std::int32_t offset;
+    std::uint32_t margin;
+    std::int64_t scale;
+  };
+  // The exact boundaries: the least elapsed times whose rounded percent is at least
+  // 11, 21, ..., 101, where the colour changes.
+  using PhaseBounds = std::array<std::int32_t, 10>;
+  std::int16_t minPeriod_ = 1;
+  std::vector<PhaseEstimate> estimates_;
+  std::vector<PhaseBounds> bounds_;
+  // The colour of a cell that passed 0 to 10 boundaries: slot 1 for phases up to 10 and
+  // beyond 100 percent.
+  std::array<std::uint8_t, 11> passedColours_{};
 };
 
 }  // namespace zirp

@@ -107,16 +107,19 @@ void stepGrid(Grid& grid, Millis now, int s, Sink& sink) {
   const int w = 1 - s;
   const Millis answerFrom = gridmath::sub(now, 2 * settings.timeStep);  // exclusive
   const Millis answerTo = gridmath::sub(now, settings.timeStep);        // inclusive
-  GridCell* const cells = grid.cells;
-  GridLink index = grid.count > 0 ? 0 : kNoCell;
+  // The block holds the chain in order (cell i's next is i + 1), so the visit walks the
+  // block instead of waiting on each cell's link before it can load the next one.
+  GridCell* visit = grid.cells;
   for (int row = 1; row <= grid.rows; ++row) {
-    for (int column = 1; column <= grid.columns; ++column) {
-      GridCell& cell = cells[index];
+    for (int column = 1; column <= grid.columns; ++column, ++visit) {
+      GridCell& cell = *visit;
+      // The three tests of a visit are combined without short cuts: each part is often
+      // true (a slot holds an answered onset until the next chirp, a cell chirps for an
+      // eighth of its cycle), but all of them together rarely are, so the one branch left
+      // is well predicted.
       const std::int16_t v = cell.stimulus[s];
-      if (v > 0) {
-        const Millis t = gridmath::add(cell.cycleStart, v);
-        if (answerFrom < t && t <= answerTo) answerStimulus(cell, s);
-      }
+      const Millis t = gridmath::add(cell.cycleStart, v);
+      if ((v > 0) & (answerFrom < t) & (t <= answerTo)) answerStimulus(cell, s);
       if (settings.colourByPhase) sink.drawCellPhase(cell, column, row, now);
       if (gridmath::add(cell.cycleStart, cell.period) <= now) {
         sink.drawChirpStart(cell, column, row);
@@ -133,7 +136,6 @@ void stepGrid(Grid& grid, Millis now, int s, Sink& sink) {
         sink.drawChirpEnd(column, row);
         cell.chirping = false;
       }
-      index = cell.next;
     }
   }
 }

@@ -94,7 +94,7 @@ bool gridSetupDialog() {
 }
 
 void runGrid(Grid& grid, const ScreenRect& gridRect) {
-  GridScreenSink sink(gridRect);
+  GridScreenSink sink(gridRect, grid);
   Millis now = kGridStartMillis;
   int readSlot = 1;
   for (;;) {

@@ -73,7 +73,7 @@ class GridBatchTest : public MachineTest {
       void drawChirpEnd(int column, int row) { screen.drawChirpEnd(column, row); }
     };
     std::vector<Row> rows;
-    Recorder recorder{GridScreenSink(rect), &rows, 0};
+    Recorder recorder{GridScreenSink(rect, grid), &rows, 0};
     Millis now = kGridStartMillis;
     for (std::int64_t k = 0; k < steps; ++k) {
       showGridTime(now);

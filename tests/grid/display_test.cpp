@@ -145,11 +145,16 @@ TEST_F(DisplayTest, PhaseColoursIncludingTheDueStepAndNegativePhases) {
     std::int16_t percent;
     int colour;
   } cases[] = {
-      {9000, 0, 14},    {9104, 10, 14}, {9105, 11, 12},   {9204, 20, 12},
-      {9505, 51, 1},    {9950, 95, 10}, {10000, 100, 10},  // slot 10, drawn in the step before the
-                                                           // chirp
-      {10005, 101, 14},                                    // slot 1
-      {8990, -1, 14},                                      // a delay moved the cycle start past now
+      {9000, 0, 14},
+      {9104, 10, 14},
+      {9105, 11, 12},
+      {9204, 20, 12},
+      {9505, 51, 1},
+      {9950, 95, 10},
+      {10000, 100, 10},  // slot 10, drawn in the step before the
+                         // chirp
+      {10005, 101, 14},  // slot 1
+      {8990, -1, 14},    // a delay moved the cycle start past now
       {8000, -100, 14},
   };
   for (const Case& c : cases) {
@@ -158,9 +163,14 @@ TEST_F(DisplayTest, PhaseColoursIncludingTheDueStepAndNegativePhases) {
     EXPECT_EQ(phaseColour(c.percent), c.colour);
   }
   // On screen: cell (2, 3) of 6-pixel cells, the square and nothing around it.
+  simSettings().periodSpread = 0;
+  simSettings().meanPeriod = 1000;
   const ScreenRect rect = drawScreen();
-  GridScreenSink sink(rect);
-  sink.drawCellPhase(cell, 3, 2, 10000);
+  GridScreenSink sink(rect, grid);
+  GridCell& onScreen = grid.cells[1 * 50 + 2];
+  onScreen.cycleStart = cell.cycleStart;
+  ASSERT_EQ(onScreen.period, 1000);
+  sink.drawCellPhase(onScreen, 3, 2, 10000);
   const int x = 160 + 12, y = 89 + 6;
   for (int dy = 0; dy < 6; ++dy) {
     for (int dx = 0; dx < 6; ++dx) EXPECT_EQ(pixel(x + dx, y + dy), 10);
@@ -168,8 +178,32 @@ TEST_F(DisplayTest, PhaseColoursIncludingTheDueStepAndNegativePhases) {
   EXPECT_EQ(pixel(x - 1, y), 0);
   EXPECT_EQ(pixel(x + 6, y), 0);
   EXPECT_EQ(pixel(x, y + 6), 0);
-  sink.drawCellPhase(cell, 3, 2, 10005);
+  sink.drawCellPhase(onScreen, 3, 2, 10005);
   EXPECT_EQ(pixel(x + 5, y + 5), 14);
+}
+
+// The screen finds a cell's colour without dividing; it must agree with the rule at
+// every elapsed time, far before and after the cycle too.
+TEST_F(DisplayTest, ScreenPhaseColourAgreesWithTheRuleEverywhere) {
+  simSettings().gridRows = 30;
+  simSettings().gridColumns = 30;
+  simSettings().periodSpread = 500;
+  simSettings().meanPeriod = 1000;
+  const ScreenRect rect = drawScreen();
+  ASSERT_EQ(simSettings().cellSize, 6);
+  GridScreenSink sink(rect, grid);
+  const Millis now = 50000;
+  for (int i = 0; i < grid.count; i += 7) {
+    GridCell& cell = grid.cells[i];
+    const int row = i / 30 + 1, column = i % 30 + 1;
+    const int x = rect.x1 + (column - 1) * 6, y = rect.y1 + (row - 1) * 6;
+    SCOPED_TRACE(cell.period);
+    for (std::int32_t elapsed = -3 * cell.period; elapsed <= 4 * cell.period; ++elapsed) {
+      cell.cycleStart = now - elapsed;
+      sink.drawCellPhase(cell, column, row, now);
+      ASSERT_EQ(pixel(x + 5, y + 5), phaseColour(cellPhasePercent(cell, now))) << elapsed;
+    }
+  }
 }
 
 TEST_F(DisplayTest, ChirpColoursTellTheShiftOfTheEndingCycle) {
@@ -198,7 +232,7 @@ TEST_F(DisplayTest, ChirpColouringFlashesAndBlanksTheSquare) {
   simSettings().colourByPhase = false;
   simSettings().synchronousStart = true;
   const ScreenRect rect = drawScreen();
-  GridScreenSink sink(rect);
+  GridScreenSink sink(rect, grid);
   stepGrid(grid, kGridStartMillis, 1, sink);
   // Every cell flashes yellow in the first step: nothing was answered before.
   for (int y = rect.y1; y < rect.y2; ++y) {
@@ -210,7 +244,7 @@ TEST_F(DisplayTest, ChirpColouringFlashesAndBlanksTheSquare) {
   EXPECT_EQ(pixel(166, 89), 14);
   // Phase colouring ignores chirp starts and ends.
   simSettings().colourByPhase = true;
-  GridScreenSink phaseSink(rect);
+  GridScreenSink phaseSink(rect, grid);
   phaseSink.drawChirpEnd(2, 1);
   EXPECT_EQ(pixel(166, 89), 14);
 }

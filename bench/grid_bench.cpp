@@ -1,0 +1,216 @@
+// Cost of the automaton's step against its floors, each measured in the same run:
+// - the 300 x 300 torus (eight neighbours, one-pixel cells) against one read-only pass
+//   over the cells reading every field a step reads, plus the random draws that very
+//   step consumed, drawn by xoshiro256** inlined with its state in registers;
+// - the default 50 x 50 grid of 6-pixel cells against filling the same 2,500 squares
+//   with plain row writes.
+// Each is reported for colouring by phase and by chirp ("vs_floor"), with the build of
+// a 300 x 300 grid beside them. Build in Release and run:
+//   build/release/zirp_bench --benchmark_filter=Grid
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "grid/grid_display.hpp"
+#include "grid/grid_engine.hpp"
+#include "model/settings.hpp"
+#include "platform/canvas.hpp"
+#include "platform/headless/headless_frontend.hpp"
+#include "platform/machine.hpp"
+#include "platform/random.hpp"
+#include "textui/windows.hpp"
+
+namespace zirp {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A grid in a steady state (the chorus well under way) to time one step of, again and
+// again from the same cells, random state and time.
+struct GridFixture {
+  HeadlessFrontend frontend;
+  Grid grid;
+  std::vector<GridCell> saved;
+  RandomState savedRandom{};
+  ScreenRect rect;
+  Millis now = kGridStartMillis;
+  int slot = 1;
+  std::uint64_t draws = 0;  // random numbers the timed step consumes
+
+  GridFixture(int side, int cellSize, bool byPhase, bool four) {
+    resetMachine(&frontend);
+    simSettings() = SimSettings{};
+    simSettings().gridRows = static_cast<std::int16_t>(side);
+    simSettings().gridColumns = static_cast<std::int16_t>(side);
+    simSettings().cellSize = static_cast<std::int16_t>(cellSize);
+    simSettings().colourByPhase = byPhase;
+    simSettings().fourNeighbours = four;
+    seedRandom(7);
+    startGraphics();
+    buildGrid(grid);
+    drawGridScreen(grid, rect);
+    GridScreenSink sink(rect, grid);
+    for (int k = 0; k < 600; ++k) advance(sink);  // six seconds of simulated time
+    saved.assign(grid.cells, grid.cells + grid.count);
+    savedRandom = randomState();
+    restore();
+    stepGrid(grid, now, slot, sink);
+    draws = drawsSince(savedRandom);
+    restore();
+  }
+  ~GridFixture() {
+    freeGrid(grid);
+    resetMachine(nullptr);
+  }
+
+  void advance(GridScreenSink& sink) {
+    stepGrid(grid, now, slot, sink);
+    now += simSettings().gridTimeStep;
+    slot = 1 - slot;
+  }
+  void restore() {
+    std::copy(saved.begin(), saved.end(), grid.cells);
+    randomState() = savedRandom;
+  }
+  // Numbers drawn from `from` to the generator's state now.
+  static std::uint64_t drawsSince(RandomState from) {
+    const RandomState to = randomState();
+    std::uint64_t n = 0;
+    randomState() = from;
+    while (std::memcmp(&randomState(), &to, sizeof to) != 0) {
+      nextRandom();
+      ++n;
+    }
+    return n;
+  }
+};
+
+inline std::uint64_t rotl(std::uint64_t x, int k) {
+  return (x << k) | (x >> (64 - k));
+}
+
+// The floor of the big grid: every field a step reads, once per cell, and the step's
+// draws as uniform reals, summed so that nothing is left out.
+[[gnu::noinline]] double readPassAndDraws(const GridCell* cells, std::int32_t count, int s,
+                                          std::uint64_t draws) {
+  std::int64_t sum = 0;
+  for (std::int32_t i = 0; i < count; ++i) {
+    const GridCell& c = cells[i];
+    sum += c.cycleStart + c.chirpOnset + c.stimulus[s] + c.period + c.chirping + c.next;
+  }
+  std::uint64_t s0 = 0x9E3779B97F4A7C15ULL, s1 = 0xBF58476D1CE4E5B9ULL, s2 = 0x94D049BB133111EBULL,
+                s3 = 0x2545F4914F6CDD1DULL;
+  double reals = 0;
+  for (std::uint64_t k = 0; k < draws; ++k) {
+    const std::uint64_t result = rotl(s1 * 5, 7) * 9;
+    const std::uint64_t t = s1 << 17;
+    s2 ^= s0;
+    s3 ^= s1;
+    s1 ^= s2;
+    s0 ^= s3;
+    s2 ^= t;
+    s3 = rotl(s3, 45);
+    reals = reals + static_cast<double>(result >> 11) * 0x1.0p-53;
+  }
+  return static_cast<double>(sum) + reals;
+}
+
+// The floor of the small grid: the same squares filled with plain row writes.
+[[gnu::noinline]] void fillSquares(std::uint8_t* pixels, const ScreenRect& rect, int rows,
+                                   int columns, int size, std::uint8_t shade) {
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      std::uint8_t* p = pixels + (rect.y1 + r * size) * kCanvasWidth + rect.x1 + c * size;
+      const auto colour = static_cast<std::uint8_t>((r + c + shade) & 15);
+      for (int y = 0; y < size; ++y, p += kCanvasWidth) std::memset(p, colour, size);
+    }
+  }
+}
+
+template <typename Work>
+double bestOf(Work&& work, GridFixture& f, int rounds) {
+  double best = 1e30;
+  for (int k = 0; k < rounds; ++k) {
+    f.restore();
+    const auto start = Clock::now();
+    work();
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  return best;
+}
+
+void timeStepAgainstFloor(benchmark::State& state, int side, int cellSize, bool byPhase, bool four,
+                          bool squaresFloor) {
+  GridFixture f(side, cellSize, byPhase, four);
+  GridScreenSink sink(f.rect, f.grid);
+  const auto step = [&] { stepGrid(f.grid, f.now, f.slot, sink); };
+  for (auto _ : state) {
+    state.PauseTiming();
+    f.restore();
+    state.ResumeTiming();
+    step();
+    benchmark::ClobberMemory();
+  }
+  const int cellSizeNow = simSettings().cellSize;
+  std::uint8_t shade = 0;
+  const auto floor = [&] {
+    if (squaresFloor) {
+      fillSquares(canvas().pixels.data(), f.rect, side, side, cellSizeNow, shade++);
+    } else {
+      benchmark::DoNotOptimize(readPassAndDraws(f.grid.cells, f.grid.count, f.slot, f.draws));
+    }
+  };
+  // Alternating rounds, the fastest of each kept, so that load does not skew the ratio.
+  double stepBest = 1e30, floorBest = 1e30;
+  for (int round = 0; round < 20; ++round) {
+    stepBest = std::min(stepBest, bestOf(step, f, 10));
+    floorBest = std::min(floorBest, bestOf(floor, f, 10));
+  }
+  state.counters["vs_floor"] = stepBest / floorBest;
+  state.counters["floor_us"] = floorBest * 1e6;
+  state.counters["draws"] = static_cast<double>(f.draws);
+}
+
+void BM_GridStep300TorusEightPhase(benchmark::State& state) {
+  timeStepAgainstFloor(state, 300, 1, true, false, false);
+}
+BENCHMARK(BM_GridStep300TorusEightPhase)->Unit(benchmark::kMicrosecond);
+
+void BM_GridStep300TorusEightChirp(benchmark::State& state) {
+  timeStepAgainstFloor(state, 300, 1, false, false, false);
+}
+BENCHMARK(BM_GridStep300TorusEightChirp)->Unit(benchmark::kMicrosecond);
+
+void BM_GridStep50DefaultPhase(benchmark::State& state) {
+  timeStepAgainstFloor(state, 50, 6, true, true, true);
+}
+BENCHMARK(BM_GridStep50DefaultPhase)->Unit(benchmark::kMicrosecond);
+
+void BM_GridStep50DefaultChirp(benchmark::State& state) {
+  timeStepAgainstFloor(state, 50, 6, false, true, true);
+}
+BENCHMARK(BM_GridStep50DefaultChirp)->Unit(benchmark::kMicrosecond);
+
+void BM_GridBuild300(benchmark::State& state) {
+  HeadlessFrontend frontend;
+  resetMachine(&frontend);
+  simSettings() = SimSettings{};
+  simSettings().gridRows = 300;
+  simSettings().gridColumns = 300;
+  seedRandom(7);
+  Grid grid;
+  for (auto _ : state) {
+    buildGrid(grid);
+    benchmark::DoNotOptimize(grid.cells);
+    freeGrid(grid);
+  }
+  resetMachine(nullptr);
+}
+BENCHMARK(BM_GridBuild300)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace zirp
