@@ -41,6 +41,9 @@ constexpr ModeSet kPlaneModes = modeSet({BatchPlane4, BatchPlane8});
 constexpr ModeSet kSequenceModes = modeSet({BatchSequence, BatchCa1});
 // Every engine that runs the population of oscillators and the phase-response rule.
 constexpr ModeSet kChorusModes = kRealtimeModes | kSequenceModes;
+constexpr ModeSet kGridModes = modeSet({BatchCa2});
+// The chirp, the periods, the noise and the curve: read by the automaton too.
+constexpr ModeSet kModelModes = kChorusModes | kGridModes;
 
 struct BatchSetting {
   const char* name;
@@ -58,46 +61,46 @@ const std::vector<BatchSetting>& batchSettings() {
          [](SimSettings& s, double v) { s.individualCount = static_cast<std::int16_t>(v); },
          kChorusModes, [](const SimSettings& s) { return double(s.individualCount); }},
         {"synchronousStart", ValueKind::Boolean, 0, 1,
-         [](SimSettings& s, double v) { s.synchronousStart = v != 0; }, kChorusModes,
+         [](SimSettings& s, double v) { s.synchronousStart = v != 0; }, kModelModes,
          [](const SimSettings& s) { return double(s.synchronousStart); }},
         {"phaseSpread", ValueKind::Real, 0, 0.5,
-         [](SimSettings& s, double v) { s.phaseSpread = v; }, kChorusModes,
+         [](SimSettings& s, double v) { s.phaseSpread = v; }, kModelModes,
          [](const SimSettings& s) { return double(s.phaseSpread); }},
         {"shiftSpread", ValueKind::Real, 0, 0.5,
-         [](SimSettings& s, double v) { s.shiftSpread = v; }, kChorusModes,
+         [](SimSettings& s, double v) { s.shiftSpread = v; }, kModelModes,
          [](const SimSettings& s) { return double(s.shiftSpread); }},
         {"chirpDuration", ValueKind::Whole, 1, 1000,
          [](SimSettings& s, double v) { s.chirpDuration = static_cast<std::uint16_t>(v); },
-         kChorusModes, [](const SimSettings& s) { return double(s.chirpDuration); }},
+         kModelModes, [](const SimSettings& s) { return double(s.chirpDuration); }},
         {"meanPeriod", ValueKind::Whole, 1000, 5000,
-         [](SimSettings& s, double v) { s.meanPeriod = static_cast<std::int16_t>(v); },
-         kChorusModes, [](const SimSettings& s) { return double(s.meanPeriod); }},
+         [](SimSettings& s, double v) { s.meanPeriod = static_cast<std::int16_t>(v); }, kModelModes,
+         [](const SimSettings& s) { return double(s.meanPeriod); }},
         {"periodSpread", ValueKind::Whole, 0, 500,
          [](SimSettings& s, double v) { s.periodSpread = static_cast<std::int16_t>(v); },
-         kChorusModes, [](const SimSettings& s) { return double(s.periodSpread); }},
+         kModelModes, [](const SimSettings& s) { return double(s.periodSpread); }},
         // The plane modes name their neighbourhood; the setting may only agree with it.
         {"fourNeighbours", ValueKind::Boolean, 0, 1,
-         [](SimSettings& s, double v) { s.fourNeighbours = v != 0; }, kPlaneModes,
+         [](SimSettings& s, double v) { s.fourNeighbours = v != 0; }, kPlaneModes | kGridModes,
          [](const SimSettings& s) { return double(s.fourNeighbours); }},
         {"singleTraces", ValueKind::Boolean, 0, 1,
          [](SimSettings& s, double v) { s.singleTraces = v != 0; }, kSequenceModes,
          [](const SimSettings& s) { return double(s.singleTraces); }},
         {"gaussianPeriods", ValueKind::Boolean, 0, 1,
-         [](SimSettings& s, double v) { s.gaussianPeriods = v != 0; }, kChorusModes,
+         [](SimSettings& s, double v) { s.gaussianPeriods = v != 0; }, kModelModes,
          [](const SimSettings& s) { return double(s.gaussianPeriods); }},
         {"jumpPhase", ValueKind::Real, 0, 1, [](SimSettings& s, double v) { s.jumpPhase = v; },
-         kChorusModes, [](const SimSettings& s) { return double(s.jumpPhase); }},
+         kModelModes, [](const SimSettings& s) { return double(s.jumpPhase); }},
     };
     static const char* const kBelow[] = {"belowJump1", "belowJump2", "belowJump3", "belowJump4"};
     static const char* const kAbove[] = {"aboveJump1", "aboveJump2", "aboveJump3", "aboveJump4"};
     for (int k = 0; k < 4; ++k) {
       t.push_back({kBelow[k], ValueKind::Real, -100, 100,
-                   [k](SimSettings& s, double v) { s.belowJump[k] = v; }, kChorusModes,
+                   [k](SimSettings& s, double v) { s.belowJump[k] = v; }, kModelModes,
                    [k](const SimSettings& s) { return s.belowJump[k]; }});
     }
     for (int k = 0; k < 4; ++k) {
       t.push_back({kAbove[k], ValueKind::Real, -100, 100,
-                   [k](SimSettings& s, double v) { s.aboveJump[k] = v; }, kChorusModes,
+                   [k](SimSettings& s, double v) { s.aboveJump[k] = v; }, kModelModes,
                    [k](const SimSettings& s) { return s.aboveJump[k]; }});
     }
     t.push_back(
@@ -107,6 +110,24 @@ const std::vector<BatchSetting>& batchSettings() {
     t.push_back({"traceWidth", ValueKind::Whole, 1, 50,
                  [](SimSettings& s, double v) { s.traceWidth = static_cast<std::int16_t>(v); },
                  kSequenceModes, [](const SimSettings& s) { return double(s.traceWidth); }});
+    t.push_back({"gridRows", ValueKind::Whole, 1, 300,
+                 [](SimSettings& s, double v) { s.gridRows = static_cast<std::int16_t>(v); },
+                 kGridModes, [](const SimSettings& s) { return double(s.gridRows); }});
+    t.push_back({"gridColumns", ValueKind::Whole, 1, 300,
+                 [](SimSettings& s, double v) { s.gridColumns = static_cast<std::int16_t>(v); },
+                 kGridModes, [](const SimSettings& s) { return double(s.gridColumns); }});
+    t.push_back({"gridTorus", ValueKind::Boolean, 0, 1,
+                 [](SimSettings& s, double v) { s.gridTorus = v != 0; }, kGridModes,
+                 [](const SimSettings& s) { return double(s.gridTorus); }});
+    t.push_back({"gridTimeStep", ValueKind::Whole, 1, 50,
+                 [](SimSettings& s, double v) { s.gridTimeStep = static_cast<std::int16_t>(v); },
+                 kGridModes, [](const SimSettings& s) { return double(s.gridTimeStep); }});
+    t.push_back({"colourByPhase", ValueKind::Boolean, 0, 1,
+                 [](SimSettings& s, double v) { s.colourByPhase = v != 0; }, kGridModes,
+                 [](const SimSettings& s) { return double(s.colourByPhase); }});
+    t.push_back({"cellSize", ValueKind::Whole, 1, 20,
+                 [](SimSettings& s, double v) { s.cellSize = static_cast<std::int16_t>(v); },
+                 kGridModes, [](const SimSettings& s) { return double(s.cellSize); }});
     return t;
   }();
   return table;
@@ -233,6 +254,7 @@ const std::vector<BatchModeInfo>& batchModes() {
       {BatchPlane8, "plane8", "real time, a square grid, eight neighbours (command F)"},
       {BatchSequence, "sequence", "time course, everyone hears everyone unless masked (command S)"},
       {BatchCa1, "ca1", "time course, a line, two neighbours each (command E)"},
+      {BatchCa2, "ca2", "two-dimensional automaton, steps of a grid of cells (command Z)"},
   };
   return modes;
 }
@@ -361,9 +383,7 @@ std::vector<BatchSettingValue> batchSettingValues(BatchMode mode) {
   return values;
 }
 
-bool runBatchRows(const BatchOptions& options, const OnsetSink& sink, std::string& error,
-                  const std::function<void()>& started) {
-  HeadlessFrontend frontend;
+bool prepareBatchRun(const BatchOptions& options, Frontend& frontend, std::string& error) {
   resetMachine(&frontend);
   simSettings() = SimSettings{};
   // In order, so a name given twice takes its last value (every one is checked).
@@ -378,6 +398,17 @@ bool runBatchRows(const BatchOptions& options, const OnsetSink& sink, std::strin
     simSettings().individualCount = static_cast<std::int16_t>(side * side);
   }
   seedRandom(options.seed);
+  return true;
+}
+
+bool runBatchRows(const BatchOptions& options, const OnsetSink& sink, std::string& error,
+                  const std::function<void()>& started) {
+  if (options.mode == BatchCa2) {
+    error = "mode ca2 writes rows of cells, through runGridBatchRows";
+    return false;
+  }
+  HeadlessFrontend frontend;
+  if (!prepareBatchRun(options, frontend, error)) return false;
   if (started) started();
   try {
     if (isRealtime(options.mode)) {

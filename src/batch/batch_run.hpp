@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "batch/csv_writer.hpp"
+#include "platform/frontend.hpp"
 #include "realtime/realtime.hpp"
 
 namespace zirp {
 
-// The engines the batch runner drives: the real-time scheduler's four couplings, and the
-// time-course engine's two modes.
+// The engines the batch runner drives: the real-time scheduler's four couplings, the
+// time-course engine's two modes, and the two-dimensional automaton.
 enum BatchMode : int {
   BatchAll,
   BatchLine,
@@ -23,6 +24,7 @@ enum BatchMode : int {
   BatchPlane8,
   BatchSequence,
   BatchCa1,
+  BatchCa2,
 };
 
 struct BatchModeInfo {
@@ -75,6 +77,10 @@ struct UnwrappedMillis {
 // Receives every row of a run, in output order: the onset's time in ms from the run's start
 // and the individual's number. Returning false stops the run (its output failed).
 using OnsetSink = std::function<bool(std::int64_t timeMs, int individual)>;
+
+// A fresh headless machine for `options`: the settings checked and applied in order, the
+// generator seeded. False with `error` set when a setting is refused.
+bool prepareBatchRun(const BatchOptions& options, Frontend& frontend, std::string& error);
 
 // Checks every setting first (nothing runs when one is refused: returns false with `error`
 // set), then calls `started` once and runs the mode on a fresh headless machine whose

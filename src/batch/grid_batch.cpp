@@ -3,6 +3,7 @@
 #include "batch/grid_batch.hpp"
 
 #include "grid/grid_display.hpp"
+#include "platform/headless/headless_frontend.hpp"
 #include "platform/machine.hpp"
 #include "textui/windows.hpp"
 
@@ -55,6 +56,42 @@ void runGridBatch(std::int64_t steps, const GridBatchSink& sink) {
     now = gridmath::add(now, timeStep);
     readSlot = 1 - readSlot;
   }
+}
+
+bool runGridBatchRows(const BatchOptions& options, std::int64_t steps, const GridBatchSink& sink,
+                      std::string& error, const std::function<void()>& started) {
+  HeadlessFrontend frontend;
+  if (!prepareBatchRun(options, frontend, error)) return false;
+  if (started) started();
+  try {
+    runGridBatch(steps, sink);
+  } catch (...) {
+    machine().frontend = nullptr;
+    throw;
+  }
+  machine().frontend = nullptr;
+  return true;
+}
+
+bool runGridBatchCsv(const BatchOptions& options, std::int64_t steps, CsvWriter& out, bool header,
+                     std::string& error) {
+  GridBatchSink sink;
+  sink.row = [&out](const GridChirpRow& r) {
+    csvInteger(out, r.timeMs);
+    csvChar(out, ',');
+    csvInteger(out, r.row);
+    csvChar(out, ',');
+    csvInteger(out, r.column);
+    csvChar(out, ',');
+    csvInteger(out, r.onsetMs);
+    csvEndRow(out);
+    return !csvFailed(out);
+  };
+  const bool ran = runGridBatchRows(options, steps, sink, error, [&out, header] {
+    if (header) csvRaw(out, "time_ms,row,column,onset_ms\n");
+  });
+  if (ran) flushCsv(out);
+  return ran;
 }
 
 }  // namespace zirp

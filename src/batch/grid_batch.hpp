@@ -5,7 +5,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
+#include "batch/batch_run.hpp"
+#include "batch/csv_writer.hpp"
 #include "grid/grid_engine.hpp"
 
 namespace zirp {
@@ -39,5 +42,15 @@ inline double gridCellPhase(const GridCell& cell, Millis now) {
 // size is fitted) and runs `steps` steps from time 10,000. A grid that cannot be built
 // ends the program with exit code 1.
 void runGridBatch(std::int64_t steps, const GridBatchSink& sink);
+
+// The mode ca2 of the batch runner: checks and applies the settings on a fresh headless
+// machine (false with `error` set when one is refused; nothing runs), calls `started`,
+// then runs `steps` steps into `sink`.
+bool runGridBatchRows(const BatchOptions& options, std::int64_t steps, const GridBatchSink& sink,
+                      std::string& error, const std::function<void()>& started = {});
+// The same rows as CSV under the header "time_ms,row,column,onset_ms" (none with
+// `header` false). Stops early once `out` has failed; the caller reports its error.
+bool runGridBatchCsv(const BatchOptions& options, std::int64_t steps, CsvWriter& out, bool header,
+                     std::string& error);
 
 }  // namespace zirp

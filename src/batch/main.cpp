@@ -1,6 +1,8 @@
-// The program zirpenchor-batch: runs the real-time scheduler or the time-course engine
-// without a window and writes the chirps as CSV, for users who want numbers and for
-// checking the model.
+// The program zirpenchor-batch: runs the real-time scheduler, the time-course engine or
+// the two-dimensional automaton without a window and writes the chirps as CSV, for users
+// who want numbers and for checking the model.
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <iostream>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "batch/batch_run.hpp"
+#include "batch/grid_batch.hpp"
 #include "batch/research_outputs.hpp"
 #include "platform/machine.hpp"
 #include "platform/output_file.hpp"
@@ -26,6 +29,12 @@ std::string footer() {
          "seed and settings give the same rows on every run, and the same chirps as the view\n"
          "schedules with that seed: the real-time view (commands A, L, F) shifted by its start,\n"
          "the time course (commands S, E) in its simulated time, which starts at 0.\n"
+         "\n"
+         "Mode ca2 (the automaton) writes time_ms,row,column,onset_ms instead: one row for\n"
+         "every chirp start in the order each step visits the cells (row by row), for --steps\n"
+         "steps (default 1000); time_ms is the step's time and onset_ms the chirp's onset, both\n"
+         "from the run's start as the view's time box shows them. The rows are the chirp starts\n"
+         "the view (command Z) shows with that seed; its cells are not drawn.\n"
          "\n"
          "Settings for --set NAME=VALUE, each within the range its dialog allows (the plane\n"
          "modes round individualCount down to a square, as their dialog does); a setting the\n"
@@ -48,6 +57,45 @@ int printed(const std::string& text) {
   return kOutputFailedExitCode;
 }
 
+// Mode ca2 writes rows of cells (time_ms,row,column,onset_ms) to standard output; the
+// options of the individuals' outputs do not apply to it.
+int runGridMode(const zirp::BatchOptions& options, std::int64_t steps,
+                const zirp::ResearchOptions& research, bool chirpsGiven, bool stepsGiven) {
+  const auto refuse = [](const std::string& message) {
+    std::cerr << "zirpenchor-batch: " << message << " (see --help)\n";
+    return kUsageExitCode;
+  };
+  if (options.mode != zirp::BatchCa2 && stepsGiven) {
+    return refuse("--steps applies only to mode ca2; the other modes count --chirps");
+  }
+  if (chirpsGiven) return refuse("--chirps does not apply to mode ca2; it counts --steps");
+  const zirp::ResearchOptions plain;
+  if (research.events != plain.events || !research.summary.empty() || !research.timeline.empty() ||
+      !research.individuals.empty() || !research.plot.empty()) {
+    return refuse("mode ca2 writes its rows to standard output only");
+  }
+  int exitCode = 0;
+  zirp::CsvWriter out;
+  // Closed at the end, so that an error the system reports only at close is seen too.
+  zirp::attachCsvWriter(out, STDOUT_FILENO, "standard output", true);
+  try {
+    std::string error;
+    if (!zirp::runGridBatchCsv(options, steps, out, !research.noHeader, error)) {
+      std::cerr << "zirpenchor-batch: " << error << "\n";
+      exitCode = kUsageExitCode;
+    }
+  } catch (const zirp::ProgramExit& exit) {
+    zirp::flushCsv(out);
+    if (!exit.message.empty()) std::cerr << exit.message << "\n";
+    exitCode = exit.code;
+  }
+  if (!zirp::closeCsv(out)) {
+    std::cerr << "zirpenchor-batch: cannot write " << out.error << "\n";
+    if (exitCode == 0) exitCode = kOutputFailedExitCode;
+  }
+  return exitCode;
+}
+
 int run(int argc, char** argv) {
   CLI::App app{"Runs a Zirpenchor chorus without a window and writes its chirps.",
                "zirpenchor-batch"};
@@ -64,12 +112,17 @@ int run(int argc, char** argv) {
   app.add_option("--seed", options.seed, "Seed of the random generator (0 to 2^64 - 1)")
       ->required()
       ->check(zirp::plainDecimal<std::uint64_t>(0, UINT64_MAX));
-  app.add_option("--chirps", options.chirps,
-                 "Scheduled (computed) chirps to write (0 to 10^12, default 1000)")
-      ->check(zirp::plainDecimal<std::int64_t>(0, zirp::kMaxBatchChirps));
+  auto* chirps = app.add_option("--chirps", options.chirps,
+                                "Scheduled (computed) chirps to write (0 to 10^12, default 1000)")
+                     ->check(zirp::plainDecimal<std::int64_t>(0, zirp::kMaxBatchChirps));
   app.add_option("--set", options.settings, "A setting as NAME=VALUE (repeatable, see below)")
       ->type_name("NAME=VALUE")
       ->allow_extra_args(false);
+  std::int64_t steps = 1000;
+  auto* stepsOption =
+      app.add_option("--steps", steps,
+                     "Steps of the automaton to run (mode ca2; 0 to 10^9, default 1000)")
+          ->check(zirp::plainDecimal<std::int64_t>(0, zirp::kMaxGridBatchSteps));
   zirp::ResearchOptions research;
   zirp::addResearchOptions(app, research);
   app.footer(footer() + "\n" + zirp::researchHelp());
@@ -85,6 +138,9 @@ int run(int argc, char** argv) {
     return kUsageExitCode;
   }
   zirp::findBatchMode(mode, options.mode);
+  if (options.mode == zirp::BatchCa2 || stepsOption->count() > 0) {
+    return runGridMode(options, steps, research, chirps->count() > 0, stepsOption->count() > 0);
+  }
 
   std::string error;
   zirp::ResearchOutputs outputs;

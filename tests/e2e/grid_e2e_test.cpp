@@ -3,7 +3,9 @@
 // memory that the form's bound is below the default size.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "png_reader.hpp"
 #include "run_program.hpp"
@@ -65,6 +67,74 @@ INSTANTIATE_TEST_SUITE_P(
                       // 100,000 bytes: round(sqrt(30,000 div 35)) = 29; 50 is refused.
                       GridCase{"SmallMemory", "100000", "<Enter>20<Down>12<Enter>", 20, 12, 6}),
     [](const ::testing::TestParamInfo<GridCase>& c) { return std::string(c.param.name); });
+
+}  // namespace
+}  // namespace zirp::e2e
+
+namespace zirp::e2e {
+namespace {
+
+RunResult runCa2(const std::string& name, const std::vector<std::string>& extra) {
+  std::vector<std::string> args{"--mode", "ca2", "--seed", "9"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return runExecutable(ZIRP_BATCH_BINARY, args, RunOptions{}, scratchDir("grid_batch_" + name));
+}
+
+TEST(GridBatch, SameSeedSameRowsInTheOrderOfTheVisit) {
+  const std::vector<std::string> settings{"--steps",     "400",   "--set",
+                                          "gridRows=20", "--set", "gridColumns=30"};
+  const RunResult first = runCa2("first", settings);
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  EXPECT_EQ(first.err, "");
+  const RunResult second = runCa2("second", settings);
+  EXPECT_EQ(second.out, first.out);
+  ASSERT_EQ(first.out.rfind("time_ms,row,column,onset_ms\n", 0), 0u);
+  std::istringstream rows(first.out.substr(first.out.find('\n') + 1));
+  std::string line;
+  long lastTime = -1, lastPlace = -1, count = 0;
+  while (std::getline(rows, line)) {
+    long time = 0, row = 0, column = 0, onset = 0;
+    char c1 = 0, c2 = 0, c3 = 0;
+    std::istringstream fields(line);
+    ASSERT_TRUE(fields >> time >> c1 >> row >> c2 >> column >> c3 >> onset) << line;
+    ASSERT_TRUE(row >= 1 && row <= 20 && column >= 1 && column <= 30) << line;
+    ASSERT_EQ(time % 10, 0) << line;
+    ASSERT_TRUE(onset <= time && onset > time - 20) << line;
+    const long place = (row - 1) * 30 + column;
+    ASSERT_TRUE(time > lastTime || (time == lastTime && place > lastPlace)) << line;
+    lastTime = time;
+    lastPlace = place;
+    ++count;
+  }
+  EXPECT_GT(count, 600);  // 4 s of about 2 s periods: every cell chirps at least once
+}
+
+TEST(GridBatch, RefusesBadAndInapplicableSettingsAndOptions) {
+  const std::vector<std::vector<std::string>> refused{
+      {"--set", "gridRows=0"},      {"--set", "gridColumns=301"},
+      {"--set", "gridTimeStep=51"}, {"--set", "cellSize=21"},
+      {"--set", "gridTorus=2"},     {"--set", "individualCount=10"},
+      {"--set", "singleTraces=1"},  {"--steps", "-5"},
+      {"--steps", "1e3"},           {"--chirps", "10"},
+      {"--summary", "summary.csv"},
+  };
+  int k = 0;
+  for (const auto& extra : refused) {
+    SCOPED_TRACE(extra[0] + " " + extra[1]);
+    const RunResult r = runCa2("refused" + std::to_string(k++), extra);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err, "");
+  }
+  const RunResult other =
+      runExecutable(ZIRP_BATCH_BINARY, {"--mode", "line", "--seed", "1", "--set", "gridRows=5"},
+                    RunOptions{}, scratchDir("grid_batch_line_rows"));
+  EXPECT_EQ(other.exitCode, 2);
+  const RunResult steps =
+      runExecutable(ZIRP_BATCH_BINARY, {"--mode", "line", "--seed", "1", "--steps", "5"},
+                    RunOptions{}, scratchDir("grid_batch_line_steps"));
+  EXPECT_EQ(steps.exitCode, 2);
+}
 
 }  // namespace
 }  // namespace zirp::e2e
