@@ -38,32 +38,126 @@ bool tooClose(const Population& population, int before, int x, int y) {
   return false;
 }
 
-// Places individuals first..count on the pixel of the allowed range that lies farthest
-// (in the larger of the two axis distances, the measure of the spacing rule) from all
-// individuals placed so far; ties go to the first pixel in row-major order. A distance
-// map over the range makes each placement one pass over it.
-void placeFarthest(Population& population, int first, int count, int xLow, int xHigh, int yLow,
-                   int yHigh) {
-  const int columns = xHigh - xLow + 1;
-  const int rows = yHigh - yLow + 1;
-  std::vector<int> distance(static_cast<std::size_t>(columns) * rows, 1 << 30);
-  auto lowerDistances = [&](int px, int py) {
-    for (int r = 0; r < rows; ++r) {
-      const int dy = std::abs(yLow + r - py);
-      int* row = &distance[static_cast<std::size_t>(r) * columns];
-      for (int c = 0; c < columns; ++c) {
-        row[c] = std::min(row[c], std::max(std::abs(xLow + c - px), dy));
+// The scatter's candidates lie in one rectangle of pixels; a layout over it keeps a map
+// with a cell per pixel. Beyond this many cells (areas no screen has) the layouts fall
+// back to comparing with everyone placed.
+constexpr std::int64_t kScatterMapCells = std::int64_t{1} << 22;
+
+struct PixelRange {
+  int xLow, xHigh, yLow, yHigh;
+  int columns() const { return xHigh - xLow + 1; }
+  int rows() const { return yHigh - yLow + 1; }
+  std::int64_t cells() const { return std::int64_t{columns()} * rows(); }
+  bool contains(int x, int y) const { return xLow <= x && x <= xHigh && yLow <= y && y <= yHigh; }
+};
+
+// The positions the spacing rule forbids, marked as individuals are placed: one lookup
+// per candidate instead of a pass over everyone placed before it.
+struct ForbiddenMap {
+  PixelRange range{};
+  std::vector<std::uint8_t> forbidden;  // empty: not kept, ask tooClose
+
+  void forbidAround(int x, int y) {
+    const int reach = kScatterSpacing - 1;
+    const int c0 = std::max(x - reach, range.xLow) - range.xLow;
+    const int c1 = std::min(x + reach, range.xHigh) - range.xLow;
+    for (int py = std::max(y - reach, range.yLow); py <= std::min(y + reach, range.yHigh); ++py) {
+      if (c0 > c1) break;
+      std::uint8_t* row = &forbidden[static_cast<std::size_t>(py - range.yLow) * range.columns()];
+      std::fill(row + c0, row + c1 + 1, std::uint8_t{1});
+    }
+  }
+  bool isForbidden(int x, int y) const {
+    return forbidden[static_cast<std::size_t>(y - range.yLow) * range.columns() +
+                     (x - range.xLow)] != 0;
+  }
+};
+
+// Places individuals first..count on the pixel of `range` that lies farthest (in the
+// larger of the two axis distances, the measure of the spacing rule) from all
+// individuals placed so far; ties go to the first pixel in row-major order. The
+// distance map starts as an exact chessboard distance transform of those placed (two
+// passes), each placement lowers only the cells nearer to it than the distance it was
+// placed at, and each row keeps its largest distance, so a placement costs its window.
+void placeFarthest(Population& population, int first, int count, const PixelRange& range) {
+  const int columns = range.columns();
+  const int rows = range.rows();
+  constexpr int kFar = 1 << 30;
+  std::vector<int> distance(static_cast<std::size_t>(columns) * rows, kFar);
+  auto at = [&](int r, int c) -> int& {
+    return distance[static_cast<std::size_t>(r) * columns + c];
+  };
+  auto lowerDistances = [&](int px, int py, int r0, int r1, int c0, int c1) {
+    for (int r = r0; r <= r1; ++r) {
+      const int dy = std::abs(range.yLow + r - py);
+      int* row = &at(r, 0);
+      for (int c = c0; c <= c1; ++c) {
+        row[c] = std::min(row[c], std::max(std::abs(range.xLow + c - px), dy));
       }
     }
   };
-  for (int j = 1; j < first; ++j) lowerDistances(population[j].x, population[j].y);
+  bool seeded = false;
+  for (int j = 1; j < first; ++j) {
+    const int x = population[j].x, y = population[j].y;
+    if (range.contains(x, y)) {
+      at(y - range.yLow, x - range.xLow) = 0;
+      seeded = true;
+    }
+  }
+  if (seeded) {
+    for (int r = 0; r < rows; ++r) {
+      for (int c = 0; c < columns; ++c) {
+        int d = at(r, c);
+        if (c > 0) d = std::min(d, at(r, c - 1) + 1);
+        if (r > 0) {
+          d = std::min(d, at(r - 1, c) + 1);
+          if (c > 0) d = std::min(d, at(r - 1, c - 1) + 1);
+          if (c + 1 < columns) d = std::min(d, at(r - 1, c + 1) + 1);
+        }
+        at(r, c) = d;
+      }
+    }
+    for (int r = rows - 1; r >= 0; --r) {
+      for (int c = columns - 1; c >= 0; --c) {
+        int d = at(r, c);
+        if (c + 1 < columns) d = std::min(d, at(r, c + 1) + 1);
+        if (r + 1 < rows) {
+          d = std::min(d, at(r + 1, c) + 1);
+          if (c + 1 < columns) d = std::min(d, at(r + 1, c + 1) + 1);
+          if (c > 0) d = std::min(d, at(r + 1, c - 1) + 1);
+        }
+        at(r, c) = d;
+      }
+    }
+  }
+  // Placed individuals outside the range (none, as the layouts call this) count as well.
+  for (int j = 1; j < first; ++j) {
+    const int x = population[j].x, y = population[j].y;
+    if (!range.contains(x, y)) lowerDistances(x, y, 0, rows - 1, 0, columns - 1);
+  }
+  std::vector<int> rowMax(static_cast<std::size_t>(rows));
+  auto refreshRows = [&](int r0, int r1) {
+    for (int r = r0; r <= r1; ++r) {
+      const int* row = &at(r, 0);
+      rowMax[r] = *std::max_element(row, row + columns);
+    }
+  };
+  refreshRows(0, rows - 1);
   for (int i = first; i <= count; ++i) {
     if (i != first) startIndividual(population[i]);  // first's period is already drawn
-    const auto best = std::max_element(distance.begin(), distance.end());
-    const int cell = static_cast<int>(best - distance.begin());
-    population[i].x = static_cast<std::int16_t>(xLow + cell % columns);
-    population[i].y = static_cast<std::int16_t>(yLow + cell / columns);
-    lowerDistances(population[i].x, population[i].y);
+    const int r = static_cast<int>(std::max_element(rowMax.begin(), rowMax.end()) - rowMax.begin());
+    const int* row = &at(r, 0);
+    const int c = static_cast<int>(std::max_element(row, row + columns) - row);
+    const int reach = at(r, c);  // only cells nearer than this can come nearer
+    const int px = range.xLow + c, py = range.yLow + r;
+    population[i].x = static_cast<std::int16_t>(px);
+    population[i].y = static_cast<std::int16_t>(py);
+    const int r0 = std::max(0, r - reach + 1), r1 = std::min(rows - 1, r + reach - 1);
+    const int c0 = std::max(0, c - reach + 1), c1 = std::min(columns - 1, c + reach - 1);
+    if (r0 <= r1 && c0 <= c1) {
+      lowerDistances(px, py, r0, r1, c0, c1);
+      refreshRows(r0, r1);
+    }
   }
 }
 
@@ -100,20 +194,30 @@ void layoutScattered(const ScreenRect& area, Population& population) {
   const int count = checkedCount();
   const int w = area.x2 - area.x1 - 10;
   const int h = area.y2 - area.y1 - 10;
+  // Where the draws can land: 5 + a rounded fraction of w (or of h), both ends included.
+  const PixelRange range{5 + std::min(w, 0), 5 + std::max(w, 0), 5 + std::min(h, 0),
+                         5 + std::max(h, 0)};
+  ForbiddenMap map;
+  if (range.cells() <= kScatterMapCells) {
+    map.range = range;
+    map.forbidden.assign(static_cast<std::size_t>(range.cells()), 0);
+  }
   for (int i = 1; i <= count; ++i) {
     startIndividual(population[i]);
     for (int rejected = 0;; ++rejected) {
       if (rejected == kScatterRejectionLimit) {
         // Random placement has (almost surely) jammed: the rest go where there is most room.
-        placeFarthest(population, i, count, 5 + std::min(w, 0), 5 + std::max(w, 0),
-                      5 + std::min(h, 0), 5 + std::max(h, 0));
+        placeFarthest(population, i, count, range);
         return;
       }
       const int x = roundHalfAway(w * uniformReal()) + 5;
       const int y = roundHalfAway(h * uniformReal()) + 5;
-      if (!tooClose(population, i, x, y)) {
+      const bool forbidden =
+          map.forbidden.empty() ? tooClose(population, i, x, y) : map.isForbidden(x, y);
+      if (!forbidden) {
         population[i].x = static_cast<std::int16_t>(x);
         population[i].y = static_cast<std::int16_t>(y);
+        if (!map.forbidden.empty()) map.forbidAround(x, y);
         break;
       }
     }

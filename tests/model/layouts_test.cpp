@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "model/draws.hpp"
 #include "model/oscillator.hpp"
@@ -153,6 +154,95 @@ TEST_F(LayoutTest, ScatterUpToOneHundredFiftyIsPlainRandomPlacement) {
       ASSERT_EQ(population[i].period, expected[i].period) << seed << " " << i;
       ASSERT_EQ(population[i].x, expected[i].x) << seed << " " << i;
       ASSERT_EQ(population[i].y, expected[i].y) << seed << " " << i;
+    }
+  }
+}
+
+// The scatter with the spacing rule checked against everyone placed, and the fallback
+// measuring every pixel against everyone placed: the plain form of the rule.
+void plainScatter(const ScreenRect& area, Population& population, int count) {
+  const int w = area.x2 - area.x1 - 10;
+  const int h = area.y2 - area.y1 - 10;
+  auto tooClose = [&](int before, int x, int y) {
+    for (int j = 1; j < before; ++j) {
+      if (std::abs(x - population[j].x) < 15 && std::abs(y - population[j].y) < 15) return true;
+    }
+    return false;
+  };
+  for (int i = 1; i <= count; ++i) {
+    population[i].cycleStart = 0;
+    population[i].chirping = true;
+    population[i].period = drawPeriod();
+    for (int rejected = 0;; ++rejected) {
+      if (rejected == kScatterRejectionLimit) {
+        const int xLow = 5 + std::min(w, 0), xHigh = 5 + std::max(w, 0);
+        const int yLow = 5 + std::min(h, 0), yHigh = 5 + std::max(h, 0);
+        // A distance map over the range, lowered by each individual placed.
+        const int columns = xHigh - xLow + 1;
+        std::vector<int> distance(static_cast<std::size_t>(columns) * (yHigh - yLow + 1), 1 << 30);
+        auto lower = [&](int px, int py) {
+          for (std::size_t cell = 0; cell < distance.size(); ++cell) {
+            const int x = xLow + static_cast<int>(cell) % columns;
+            const int y = yLow + static_cast<int>(cell) / columns;
+            distance[cell] = std::min(distance[cell], std::max(std::abs(x - px), std::abs(y - py)));
+          }
+        };
+        for (int j = 1; j < i; ++j) lower(population[j].x, population[j].y);
+        for (int k = i; k <= count; ++k) {
+          if (k != i) {
+            population[k].cycleStart = 0;
+            population[k].chirping = true;
+            population[k].period = drawPeriod();
+          }
+          const auto cell = std::max_element(distance.begin(), distance.end()) - distance.begin();
+          population[k].x = static_cast<std::int16_t>(xLow + cell % columns);
+          population[k].y = static_cast<std::int16_t>(yLow + cell / columns);
+          lower(population[k].x, population[k].y);
+        }
+        return;
+      }
+      const int x = roundHalfAway(w * uniformReal()) + 5;
+      const int y = roundHalfAway(h * uniformReal()) + 5;
+      if (!tooClose(i, x, y)) {
+        population[i].x = static_cast<std::int16_t>(x);
+        population[i].y = static_cast<std::int16_t>(y);
+        break;
+      }
+    }
+  }
+}
+
+// The same individuals, positions and numbers used as the plain form: random placement
+// alone, placement that jams and falls back, small and degenerate areas.
+TEST_F(LayoutTest, ScatterGivesThePlainFormsResult) {
+  struct Case {
+    ScreenRect area;
+    int count;
+    std::uint64_t seeds;
+  };
+  const Case cases[] = {
+      {kAllTogetherArea, 150, 2}, {kAllTogetherArea, 190, 1}, {kAllTogetherArea, 200, 2},
+      {{0, 0, 40, 40}, 40, 2},    {{0, 0, 100, 60}, 60, 2},   {{100, 100, 100, 100}, 5, 2},
+      {{0, 0, 5, 40}, 12, 2},
+  };
+  for (const Case& c : cases) {
+    simSettings().individualCount = static_cast<std::int16_t>(c.count);
+    for (std::uint64_t seed = 1; seed <= c.seeds; ++seed) {
+      seedRandom(seed);
+      Population expected = untouchedPopulation();
+      plainScatter(c.area, expected, c.count);
+      const RandomState expectedEnd = randomState();
+      seedRandom(seed);
+      Population population = untouchedPopulation();
+      layoutScattered(c.area, population);
+      EXPECT_EQ(std::memcmp(randomState().s, expectedEnd.s, sizeof expectedEnd.s), 0)
+          << c.count << " seed " << seed;
+      for (int i = 0; i <= kPopulationCapacity; ++i) {
+        ASSERT_EQ(population[i].period, expected[i].period) << c.count << " " << seed << " " << i;
+        ASSERT_EQ(population[i].x, expected[i].x) << c.count << " " << seed << " " << i;
+        ASSERT_EQ(population[i].y, expected[i].y) << c.count << " " << seed << " " << i;
+        ASSERT_EQ(population[i].chirping, expected[i].chirping) << i;
+      }
     }
   }
 }
