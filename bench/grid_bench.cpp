@@ -13,15 +13,20 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "grid/grid_display.hpp"
 #include "grid/grid_engine.hpp"
+#include "grid/grid_view.hpp"
 #include "model/settings.hpp"
 #include "platform/canvas.hpp"
 #include "platform/headless/headless_frontend.hpp"
+#include "platform/key_script.hpp"
 #include "platform/machine.hpp"
 #include "platform/random.hpp"
+#include "platform/sdl/sdl_frontend.hpp"
 #include "textui/windows.hpp"
 
 namespace zirp {
@@ -211,6 +216,59 @@ void BM_GridBuild300(benchmark::State& state) {
   resetMachine(nullptr);
 }
 BENCHMARK(BM_GridBuild300)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace zirp
+
+namespace zirp {
+namespace {
+
+// Steps per second of the whole run loop (time box, step, pace, key poll) of the default
+// grid, headless on the real clock and in the window (which needs a display; under Xvfb:
+// xvfb-run -a build/release/zirp_bench --benchmark_filter=GridRunLoop). The window's
+// figure over the headless one is what polling the keyboard in a window costs.
+void runLoop(benchmark::State& state, Frontend& frontend) {
+  resetMachine(&frontend);
+  // A wait that outlasts the benchmark: every poll finds no key, and the script never ends.
+  std::string error;
+  machine().script = *parseKeyScript("<wait 2000000000>", error);
+  simSettings() = SimSettings{};
+  seedRandom(7);
+  startGraphics();
+  Grid grid;
+  buildGrid(grid);
+  ScreenRect rect;
+  drawGridScreen(grid, rect);
+  GridRun run(grid, rect);
+  std::int64_t steps = 0;
+  for (auto _ : state) {
+    gridRunStep(run);
+    ++steps;
+  }
+  state.counters["steps_per_s"] =
+      benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
+  freeGrid(grid);
+  resetMachine(nullptr);
+}
+
+void BM_GridRunLoopHeadless(benchmark::State& state) {
+  HeadlessFrontend frontend(true);
+  runLoop(state, frontend);
+}
+BENCHMARK(BM_GridRunLoopHeadless)->MinTime(3.0);
+
+void BM_GridRunLoopWindow(benchmark::State& state) {
+  std::string error;
+  std::unique_ptr<Frontend> frontend = createSdlFrontend(SdlOptions{}, error);
+  if (!frontend) {
+    state.SkipWithError(error.c_str());
+    for (auto _ : state) {
+    }
+    return;
+  }
+  runLoop(state, *frontend);
+}
+BENCHMARK(BM_GridRunLoopWindow)->MinTime(3.0);
 
 }  // namespace
 }  // namespace zirp

@@ -93,19 +93,23 @@ bool gridSetupDialog() {
   return true;
 }
 
+GridRun::GridRun(Grid& gridToRun, const ScreenRect& gridRect)
+    : grid(gridToRun), sink(gridRect, gridToRun) {}
+
+bool gridRunStep(GridRun& run) {
+  showGridTime(run.now);
+  stepGrid(run.grid, run.now, run.readSlot, run.sink);
+  paceSimulatedStep(simSettings().gridTimeStep);
+  run.now = gridmath::add(run.now, simSettings().gridTimeStep);
+  run.readSlot = 1 - run.readSlot;
+  std::uint8_t stepKey = '0';
+  if (keyPressed()) stepKey = readKey();
+  return stepKey != key::Esc;
+}
+
 void runGrid(Grid& grid, const ScreenRect& gridRect) {
-  GridScreenSink sink(gridRect, grid);
-  Millis now = kGridStartMillis;
-  int readSlot = 1;
-  for (;;) {
-    showGridTime(now);
-    stepGrid(grid, now, readSlot, sink);
-    paceSimulatedStep(simSettings().gridTimeStep);
-    now = gridmath::add(now, simSettings().gridTimeStep);
-    readSlot = 1 - readSlot;
-    std::uint8_t stepKey = '0';
-    if (keyPressed()) stepKey = readKey();
-    if (stepKey == key::Esc) return;
+  GridRun run(grid, gridRect);
+  while (gridRunStep(run)) {
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "grid/grid_display.hpp"
 #include "grid/grid_engine.hpp"
 #include "model/oscillator.hpp"
 #include "textui/form.hpp"
@@ -23,5 +24,17 @@ void storeGridSetup(const Form& form);
 bool gridSetupDialog();
 // Steps the grid from time 10,000 until Esc is read at the end of a step.
 void runGrid(Grid& grid, const ScreenRect& gridRect);
+
+// One pass of runGrid's loop, for the run and its benchmarks: the time box, the step, the
+// pace, and the step's key.
+struct GridRun {
+  GridRun(Grid& grid, const ScreenRect& gridRect);
+  Grid& grid;
+  GridScreenSink sink;
+  Millis now = kGridStartMillis;
+  int readSlot = 1;
+};
+// False when the step's key was Esc.
+bool gridRunStep(GridRun& run);
 
 }  // namespace zirp

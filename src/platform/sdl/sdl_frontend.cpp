@@ -36,6 +36,7 @@ constexpr std::int64_t kTitleMessageMicros = 4'000'000;
 constexpr int kScreenWidth = kCanvasWidth;    // both modes are shown 640 x 480 wide and high
 constexpr int kScreenHeight = kCanvasHeight;  // on the monitor; text is stretched to it
 constexpr std::int64_t kFrameMicros = 1'000'000 / 60;
+constexpr std::int64_t kEventPollMicros = 2'000;
 // Bounds one blocking wait so that a clock step or a lost wake-up can never stall us.
 constexpr std::int64_t kMaxWaitMicros = 1'000'000;
 constexpr int kAudioRate = 48000;
@@ -212,6 +213,7 @@ class SdlFrontend final : public Frontend {
   int lastCursorColumn_ = 0, lastCursorRow_ = 0;
   std::vector<std::uint8_t> lastCanvas_ = std::vector<std::uint8_t>(kCanvasWidth * kCanvasHeight);
   std::int64_t nextPresentMicros_ = 0;
+  std::int64_t nextEventPollMicros_ = 0;  // pump() reads events again from this time
 
   std::vector<std::uint8_t> indices_ = std::vector<std::uint8_t>(kScreenWidth * kScreenHeight);
   std::vector<std::uint32_t> argb_ = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);
@@ -530,12 +532,21 @@ void SdlFrontend::holdWhilePaused() {
 }
 
 void SdlFrontend::pump(KeyQueue& keys) {
+  // A stepping view polls the keyboard thousands of times a second; asking the display
+  // server each time would cost more than a step. Events are read at most every
+  // kEventPollMicros, which no typist notices; reading the clock costs no system call.
+  std::int64_t raw = rawMicros();
+  if (raw < nextEventPollMicros_ && pending_.empty()) {
+    presentIfDue(raw);
+    return;
+  }
+  nextEventPollMicros_ = raw + kEventPollMicros;
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) handle(event);
   holdWhilePaused();
   keys.insert(keys.end(), pending_.begin(), pending_.end());
   pending_.clear();
-  const std::int64_t raw = rawMicros();
+  raw = rawMicros();
   refreshTitle(raw);
   parkAudioIfQuiet(raw);
   presentIfDue(raw);
