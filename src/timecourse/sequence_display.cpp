@@ -24,6 +24,13 @@ constexpr int kRulerRight = 629;
 constexpr std::uint8_t kColourSilent = 1;     // blue
 constexpr std::uint8_t kColourChirping = 14;  // yellow
 
+// The dialogs keep the count within the population's capacity.
+int tracedCount() {
+  const int count = simSettings().individualCount;
+  assert(count >= 0 && count <= kPopulationCapacity);
+  return std::clamp(count, 0, kPopulationCapacity);
+}
+
 // The common first half of both column operations: advance the cursor, find the band's
 // top; false when the band does not fit.
 bool nextColumn(int& x, std::int32_t& top) {
@@ -72,7 +79,7 @@ bool drawSingleColumn(const Population& displayState) {
   if (!nextColumn(x, top)) return false;
   const SimSettings& s = simSettings();
   const int width = s.traceWidth;
-  const int count = s.individualCount;
+  const int count = tracedCount();
   // A band that fits is at most the screen's height, so the column is built whole and
   // written in one go. Each trace is stored eight pixels at a time (a loop of single bytes
   // becomes a call of memset per trace); the slack takes the last store's overhang.
@@ -93,14 +100,15 @@ bool drawSummedColumn(const Population& displayState) {
   std::int32_t top = 0;
   if (!nextColumn(x, top)) return false;
   const SimSettings& s = simSettings();
+  const int count = tracedCount();
   int chirping = 0;
-  for (int i = 1; i <= s.individualCount; ++i) chirping += displayState[i].chirping ? 1 : 0;
+  for (int i = 1; i <= count; ++i) chirping += displayState[i].chirping ? 1 : 0;
   const int y0 = static_cast<int>(top);
-  const int boundary = y0 + (s.individualCount - chirping) * s.traceWidth;
+  const int boundary = y0 + (count - chirping) * s.traceWidth;
   setDrawColour(kColourSilent);
   drawLine(x, y0, x, boundary);
   setDrawColour(kColourChirping);
-  drawLine(x, boundary, x, y0 + s.individualCount * s.traceWidth);
+  drawLine(x, boundary, x, y0 + count * s.traceWidth);
   return true;
 }
 

@@ -5,6 +5,9 @@
 // queues, but runs on simulated time: the display time advances by sequenceTimeStep per
 // column, and the computation runs up to 301 onsets ahead of it. The display never
 // influences the computation, so what is drawn is the computed history.
+#include <algorithm>
+#include <cassert>
+
 #include "model/draws.hpp"
 #include "model/settings.hpp"
 #include "platform/keyboard.hpp"
@@ -21,6 +24,13 @@ std::int32_t wrappingAdd(std::int32_t a, std::int32_t b) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
 
+// The dialogs keep the count within the population's capacity.
+int populationCount() {
+  const int count = simSettings().individualCount;
+  assert(count >= 0 && count <= kPopulationCapacity);
+  return std::clamp(count, 0, kPopulationCapacity);
+}
+
 RealtimeMode schedulerMode(int mode) {
   return mode == 0 ? AllTogether : Line;
 }
@@ -33,7 +43,7 @@ bool drawColumn(const Population& displayState) {
 }  // namespace
 
 void initSequencePopulation(Population& population) {
-  const int count = simSettings().individualCount;
+  const int count = populationCount();
   for (int i = 1; i <= count; ++i) {
     Oscillator& o = population[i];
     o.cycleStart = 0;
@@ -45,7 +55,7 @@ void initSequencePopulation(Population& population) {
 }
 
 void setSequenceStartPhases(Population& population, bool synchronous) {
-  const int count = simSettings().individualCount;
+  const int count = populationCount();
   for (int i = 1; i <= count; ++i) {
     Oscillator& o = population[i];
     if (synchronous) {
@@ -62,7 +72,7 @@ void startTimeCourse(SequenceRun& run, int mode) {
   const SimSettings& s = simSettings();
   run = SequenceRun{};
   run.mode = mode;
-  run.count = s.individualCount;
+  run.count = populationCount();
   initSequencePopulation(run.population);
   setSequenceStartPhases(run.population, s.synchronousStart);
   drawSequenceFrame();
