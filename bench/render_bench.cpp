@@ -1,12 +1,14 @@
 // Cost of presenting one frame, the work a front end does per redraw: the text screen
-// to colour numbers to ARGB, and the graphics canvas to ARGB. A window presents at most
-// 60 frames a second, so either path should stay far below 16.7 ms. Build in Release and
-// run:
+// to ARGB, and the graphics canvas to ARGB. Each reports "vs_floor": its time over that
+// of the simplest palette lookup of as many pixels (inlined below, one table read per
+// pixel from ready colour numbers), measured in the same run. Build in Release and run:
 //   build/release/zirp_bench --benchmark_filter='Present|RenderText'
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <vector>
 
+#include "floor.hpp"
 #include "platform/canvas.hpp"
 #include "platform/render.hpp"
 #include "platform/text_console.hpp"
@@ -27,6 +29,16 @@ TextConsole busyConsole() {
   return console;
 }
 
+// The floor: colour numbers to ARGB through a 16-entry table.
+[[gnu::noinline, gnu::aligned(64)]] void paletteLookup(const std::uint8_t* indices, int count,
+                                                       std::uint32_t* out) {
+  static constexpr std::uint32_t kTable[16] = {0xFF000000, 0xFF0000AA, 0xFF00AA00, 0xFF00AAAA,
+                                               0xFFAA0000, 0xFFAA00AA, 0xFFAA5500, 0xFFAAAAAA,
+                                               0xFF555555, 0xFF5555FF, 0xFF55FF55, 0xFF55FFFF,
+                                               0xFFFF5555, 0xFFFF55FF, 0xFFFFFF55, 0xFFFFFFFF};
+  for (int i = 0; i < count; ++i) out[i] = kTable[indices[i] & 15];
+}
+
 void BM_RenderTextIndices(benchmark::State& state) {
   const Cp437Font& font = systemFont();
   const TextConsole console = busyConsole();
@@ -44,14 +56,21 @@ void BM_PresentTextFrame(benchmark::State& state) {
   const Cp437Font& font = systemFont();
   const TextConsole console = busyConsole();
   std::vector<std::uint8_t> indices(kTextPixelWidth * kTextPixelHeight);
+  renderTextScreen(console, font, true, indices.data());
   std::vector<std::uint32_t> argb(indices.size());
-  for (auto _ : state) {
-    renderTextScreen(console, font, true, indices.data());
-    indicesToArgb(indices.data(), static_cast<int>(indices.size()), argb.data());
+  auto present = [&](int) {
+    renderTextScreenArgb(console, font, true, argb.data());
     benchmark::DoNotOptimize(argb.data());
     benchmark::ClobberMemory();
-  }
+  };
+  for (auto _ : state) present(0);
   state.SetItemsProcessed(state.iterations() * kTextPixelWidth * kTextPixelHeight);
+  auto floor = [&](int) {
+    paletteLookup(indices.data(), static_cast<int>(indices.size()), argb.data());
+    benchmark::DoNotOptimize(argb.data());
+    benchmark::ClobberMemory();
+  };
+  state.counters["vs_floor"] = bench::ratioOfRounds(present, floor, 20);
 }
 BENCHMARK(BM_PresentTextFrame);
 
@@ -60,12 +79,20 @@ void BM_PresentCanvasFrame(benchmark::State& state) {
   for (std::size_t i = 0; i < pixels.size(); ++i)
     pixels[i] = static_cast<std::uint8_t>((i * 7 + i / 640) % 16);
   std::vector<std::uint32_t> argb(pixels.size());
-  for (auto _ : state) {
-    indicesToArgb(pixels.data(), static_cast<int>(pixels.size()), argb.data());
+  const int count = static_cast<int>(pixels.size());
+  auto present = [&](int) {
+    indicesToArgb(pixels.data(), count, argb.data());
     benchmark::DoNotOptimize(argb.data());
     benchmark::ClobberMemory();
-  }
+  };
+  for (auto _ : state) present(0);
   state.SetItemsProcessed(state.iterations() * kCanvasWidth * kCanvasHeight);
+  auto floor = [&](int) {
+    paletteLookup(pixels.data(), count, argb.data());
+    benchmark::DoNotOptimize(argb.data());
+    benchmark::ClobberMemory();
+  };
+  state.counters["vs_floor"] = bench::ratioOfRounds(present, floor, 20);
 }
 BENCHMARK(BM_PresentCanvasFrame);
 

@@ -74,6 +74,23 @@ void fillSpan(Canvas& c, int x1, int x2, int y) {
   }
 }
 
+// Full-width rows of a pattern, from row phase `phase` on: each row is its 8-byte word
+// over and over. Built for AVX2 as well, where a store is 32 bytes as memset's are.
+[[gnu::target_clones("avx2", "default")]] void paintPatternRows(std::uint8_t* block,
+                                                                std::size_t rowCount,
+                                                                const std::uint64_t* rowWords,
+                                                                int phase) {
+  using Word4 = std::uint64_t __attribute__((vector_size(32)));
+  for (std::size_t k = 0; k < rowCount; ++k) {
+    const std::uint64_t w = rowWords[(phase + k) & 7];
+    const Word4 words = {w, w, w, w};
+    std::uint8_t* row = block + k * kCanvasWidth;
+    for (int x = 0; x < kCanvasWidth; x += static_cast<int>(sizeof words)) {
+      std::memcpy(row + x, &words, sizeof words);
+    }
+  }
+}
+
 // Bresenham line in screen coordinates, both endpoints drawn. Endpoints are ordered along
 // the major axis so that a line and its reverse cover the same pixels; the loop starts
 // at the first column (or row) inside the clip rectangle, with the error term computed
@@ -286,8 +303,32 @@ void fillBar(int left, int top, int right, int bottom) {
   ClipRect r = clipRect(c);
   int x1 = std::max(c.viewLeft + left, r.left), x2 = std::min(c.viewLeft + right, r.right);
   int y1 = std::max(c.viewTop + top, r.top), y2 = std::min(c.viewTop + bottom, r.bottom);
-  if (x1 > x2) return;
-  for (int y = y1; y <= y2; ++y) fillSpan(c, x1, x2, y);
+  if (x1 > x2 || y1 > y2) return;
+  if (x1 > 0 || x2 < kCanvasWidth - 1) {
+    for (int y = y1; y <= y2; ++y) fillSpan(c, x1, x2, y);
+    return;
+  }
+  // Full rows lie end to end: a uniform pattern is one fill of the whole block, any other
+  // is one 8-byte word per row, stored as wide as the processor stores.
+  std::uint8_t* block = c.pixels.data() + y1 * kCanvasWidth;
+  const std::size_t rowCount = static_cast<std::size_t>(y2 - y1 + 1);
+  const auto& pattern = kPatterns[c.fillPattern];
+  const bool uniform = std::all_of(pattern, pattern + 8, [&](std::uint8_t bits) {
+    return bits == pattern[0] && (bits == 0xFF || bits == 0);
+  });
+  if (uniform) {
+    std::fill(block, block + rowCount * kCanvasWidth,
+              pattern[0] == 0xFF ? c.fillColour : c.backgroundColour);
+    return;
+  }
+  std::uint64_t rowWords[8];
+  for (int phase = 0; phase < 8; ++phase) {
+    std::uint8_t group[8];
+    for (int i = 0; i < 8; ++i)
+      group[i] = (pattern[phase] >> (7 - i)) & 1 ? c.fillColour : c.backgroundColour;
+    std::memcpy(&rowWords[phase], group, sizeof group);
+  }
+  paintPatternRows(block, rowCount, rowWords, y1 & 7);
 }
 
 // The back edges run up and to the right at 45 degrees, `depth` pixels in each direction.

@@ -32,6 +32,11 @@ const Cp437Font& systemFont();
 void renderTextScreen(const TextConsole& console, const Cp437Font& font, bool cursor,
                       std::uint8_t* out);
 
+// The same picture straight into 0xAARRGGBB pixels (what indicesToArgb makes of the
+// colour numbers), for a front end that presents the text screen.
+void renderTextScreenArgb(const TextConsole& console, const Cp437Font& font, bool cursor,
+                          std::uint32_t* out);
+
 // 0xAARRGGBB of colour number 0..15.
 std::uint32_t paletteArgb(int colour);
 void indicesToArgb(const std::uint8_t* indices, int count, std::uint32_t* out);

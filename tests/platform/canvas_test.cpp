@@ -64,6 +64,37 @@ TEST_F(CanvasTest, FilledBarWithOutlineIsPixelExact) {
   }
 }
 
+// A bar across the whole width is painted as one block; it must leave the pixels that
+// two half bars (painted row by row) leave, for every pattern, height and phase of the
+// pattern, and with a viewport that moves and clips it.
+TEST_F(CanvasTest, FullWidthBarPaintsWhatRowByRowPaintingDoes) {
+  const std::pair<int, bool> viewports[] = {{0, true}, {37, true}, {300, false}};
+  for (int pattern = 0; pattern <= CloseDotFill; ++pattern) {
+    for (const auto& [top, height] :
+         {std::pair{0, 1}, std::pair{3, 7}, std::pair{5, 8}, std::pair{7, 9}, std::pair{1, 100},
+          std::pair{0, 480}, std::pair{200, 400}}) {
+      for (const auto& [viewTop, clip] : viewports) {
+        auto paint = [&, viewTop = viewTop, clip = clip](bool whole) {
+          resetCanvas();
+          setBackgroundColour(3);
+          setViewport(0, viewTop, kCanvasWidth - 1, kCanvasHeight - 1, clip);
+          setFillStyle(pattern, 12);
+          if (whole) {
+            fillBar(0, top, kCanvasWidth - 1, top + height - 1);
+          } else {
+            fillBar(0, top, 319, top + height - 1);
+            fillBar(320, top, kCanvasWidth - 1, top + height - 1);
+          }
+          return canvas().pixels;
+        };
+        const auto rowByRow = paint(false);
+        ASSERT_TRUE(paint(true) == rowByRow)
+            << "pattern " << pattern << ", rows " << top << "+" << height << ", view " << viewTop;
+      }
+    }
+  }
+}
+
 TEST_F(CanvasTest, BarWithDepthDrawsBackEdgesAndOptionalTop) {
   for (bool top3d : {false, true}) {
     resetCanvas();

@@ -215,7 +215,6 @@ class SdlFrontend final : public Frontend {
   std::int64_t nextPresentMicros_ = 0;
   std::int64_t nextEventPollMicros_ = 0;  // pump() reads events again from this time
 
-  std::vector<std::uint8_t> indices_ = std::vector<std::uint8_t>(kScreenWidth * kScreenHeight);
   std::vector<std::uint32_t> argb_ = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);
 };
 
@@ -453,18 +452,15 @@ void SdlFrontend::presentIfDue(std::int64_t now) {
 void SdlFrontend::present(std::int64_t now) {
   const Machine& m = machine();
   SDL_Texture* texture = graphicsTexture_;
-  int height = kCanvasHeight;
   if (m.graphicsOpen) {
     std::memcpy(lastCanvas_.data(), m.canvas.pixels.data(), lastCanvas_.size());
     indicesToArgb(lastCanvas_.data(), kCanvasWidth * kCanvasHeight, argb_.data());
   } else {
     texture = textTexture_;
-    height = kTextPixelHeight;
     lastText_ = m.text.memory;
     lastCursorColumn_ = cursorColumn(m.text);
     lastCursorRow_ = cursorRow(m.text);
-    renderTextScreen(m.text, systemFont(), true, indices_.data());
-    indicesToArgb(indices_.data(), kTextPixelWidth * height, argb_.data());
+    renderTextScreenArgb(m.text, systemFont(), true, argb_.data());
   }
   lastGraphics_ = m.graphicsOpen;
   presentedOnce_ = true;
