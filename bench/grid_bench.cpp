@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -124,14 +125,16 @@ inline std::uint64_t rotl(std::uint64_t x, int k) {
   return static_cast<double>(sum) + reals;
 }
 
-// The floor of the small grid: the same squares filled with plain row writes.
+// The floor of the small grid: the same squares filled with plain row writes, the size
+// a constant so that each row is a few stores.
+template <int Size>
 [[gnu::noinline]] void fillSquares(std::uint8_t* pixels, const ScreenRect& rect, int rows,
-                                   int columns, int size, std::uint8_t shade) {
+                                   int columns, std::uint8_t shade) {
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < columns; ++c) {
-      std::uint8_t* p = pixels + (rect.y1 + r * size) * kCanvasWidth + rect.x1 + c * size;
+      std::uint8_t* p = pixels + (rect.y1 + r * Size) * kCanvasWidth + rect.x1 + c * Size;
       const auto colour = static_cast<std::uint8_t>((r + c + shade) & 15);
-      for (int y = 0; y < size; ++y, p += kCanvasWidth) std::memset(p, colour, size);
+      for (int y = 0; y < Size; ++y, p += kCanvasWidth) std::memset(p, colour, Size);
     }
   }
 }
@@ -160,11 +163,11 @@ void timeStepAgainstFloor(benchmark::State& state, int side, int cellSize, bool 
     step();
     benchmark::ClobberMemory();
   }
-  const int cellSizeNow = simSettings().cellSize;
+  assert(!squaresFloor || simSettings().cellSize == 6);
   std::uint8_t shade = 0;
   const auto floor = [&] {
     if (squaresFloor) {
-      fillSquares(canvas().pixels.data(), f.rect, side, side, cellSizeNow, shade++);
+      fillSquares<6>(canvas().pixels.data(), f.rect, side, side, shade++);
     } else {
       benchmark::DoNotOptimize(readPassAndDraws(f.grid.cells, f.grid.count, f.slot, f.draws));
     }

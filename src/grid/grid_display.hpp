@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -81,13 +82,33 @@ struct GridScreenSink {
 
   void fillCell(int column, int row, std::uint8_t colour) {
     std::uint8_t* p = origin_ + (row - 1) * rowStride_ + (column - 1) * size_;
-    if (size_ == 1) {
-      *p = colour;
-      return;
+    switch (size_) {
+      case 1:
+        *p = colour;
+        break;
+      case 2:
+        fillSquare<2>(p, colour);
+        break;
+      case 3:
+        fillSquare<3>(p, colour);
+        break;
+      case 4:
+        fillSquare<4>(p, colour);
+        break;
+      case 5:
+        fillSquare<5>(p, colour);
+        break;
+      case 6:
+        fillSquare<6>(p, colour);
+        break;
+      default:
+        for (int y = 0; y < size_; ++y, p += kCanvasWidth) std::memset(p, colour, size_);
     }
-    for (int y = 0; y < size_; ++y, p += kCanvasWidth) {
-      for (int x = 0; x < size_; ++x) p[x] = colour;
-    }
+  }
+  // Fixed sizes become a few stores per row instead of a call.
+  template <int Size>
+  static void fillSquare(std::uint8_t* p, std::uint8_t colour) {
+    for (int y = 0; y < Size; ++y, p += kCanvasWidth) std::memset(p, colour, Size);
   }
 
   ScreenRect rect_;
