@@ -106,7 +106,7 @@ inline std::uint64_t rotl(std::uint64_t x, int k) {
   std::int64_t sum = 0;
   for (std::int32_t i = 0; i < count; ++i) {
     const GridCell& c = cells[i];
-    sum += c.cycleStart + c.chirpOnset + c.stimulus[s] + c.period + c.chirping + c.next;
+    sum += c.cycleStart + c.chirpOnset + c.stimulus[s] + c.period + c.chirping;
   }
   std::uint64_t s0 = 0x9E3779B97F4A7C15ULL, s1 = 0xBF58476D1CE4E5B9ULL, s2 = 0x94D049BB133111EBULL,
                 s3 = 0x2545F4914F6CDD1DULL;
@@ -228,8 +228,9 @@ namespace {
 
 // Steps per second of the whole run loop (time box, step, pace, key poll) of the default
 // grid, headless on the real clock and in the window (which needs a display; under Xvfb:
-// xvfb-run -a build/release/zirp_bench --benchmark_filter=GridRunLoop). The window's
-// figure over the headless one is what polling the keyboard in a window costs.
+// xvfb-run -a build/release/zirp_bench --benchmark_filter=GridRunLoop), the window at its
+// own size (argument 0) and at 640 x 480 (1). The window's figure over the headless one
+// is what polling the keyboard and presenting 60 frames a second cost.
 void runLoop(benchmark::State& state, Frontend& frontend) {
   resetMachine(&frontend);
   // A wait that outlasts the benchmark: every poll finds no key, and the script never ends.
@@ -262,7 +263,9 @@ BENCHMARK(BM_GridRunLoopHeadless)->MinTime(3.0);
 
 void BM_GridRunLoopWindow(benchmark::State& state) {
   std::string error;
-  std::unique_ptr<Frontend> frontend = createSdlFrontend(SdlOptions{}, error);
+  SdlOptions options;
+  options.scale = static_cast<int>(state.range(0));  // 0: the window's own choice
+  std::unique_ptr<Frontend> frontend = createSdlFrontend(options, error);
   if (!frontend) {
     state.SkipWithError(error.c_str());
     for (auto _ : state) {
@@ -271,7 +274,7 @@ void BM_GridRunLoopWindow(benchmark::State& state) {
   }
   runLoop(state, *frontend);
 }
-BENCHMARK(BM_GridRunLoopWindow)->MinTime(3.0);
+BENCHMARK(BM_GridRunLoopWindow)->Arg(0)->Arg(1)->MinTime(3.0);
 
 }  // namespace
 }  // namespace zirp

@@ -106,7 +106,7 @@ int run(int argc, char** argv) {
   app.set_version_flag("--version", std::string("zirpenchor-batch ") + ZIRP_VERSION);
   app.add_option("--mode", mode,
                  "Engine and coupling: all, line, plane4, plane8 (real time), sequence, ca1 "
-                 "(time course); see below")
+                 "(time course), ca2 (automaton); see below")
       ->required()
       ->check(CLI::IsMember(modeNames));
   app.add_option("--seed", options.seed, "Seed of the random generator (0 to 2^64 - 1)")
