@@ -9,11 +9,24 @@ namespace zirp {
 
 namespace {
 
-// Sound of one pulse at `u` in [0, 1) of its sounding part: a smooth rise and fall, so a
-// pulse starts and stops without a click.
-double pulseEnvelope(double u) {
-  const double s = std::sin(std::numbers::pi * u);
-  return s * s;
+Rotor rotorTurning(double turnsPerSample) {
+  Rotor r;
+  r.stepCos = std::cos(2 * std::numbers::pi * turnsPerSample);
+  r.stepSin = std::sin(2 * std::numbers::pi * turnsPerSample);
+  return r;
+}
+
+void turn(Rotor& r) {
+  const double c = r.cos * r.stepCos - r.sin * r.stepSin;
+  r.sin = r.sin * r.stepCos + r.cos * r.stepSin;
+  r.cos = c;
+}
+
+// Rounding makes a rotor's length creep; once per block puts it back on the unit circle.
+void renormalise(Rotor& r) {
+  const double length = std::hypot(r.cos, r.sin);
+  r.cos /= length;
+  r.sin /= length;
 }
 
 }  // namespace
@@ -42,26 +55,37 @@ void startChirp(ChirpMixer& mixer, const ChirpSound& sound) {
       std::max<std::int64_t>(1, std::int64_t{sound.durationMs} * mixer.sampleRate / 1000);
   const auto pulse = static_cast<std::int64_t>(kPulseMs * mixer.sampleRate / 1000);
   voice.pulseLength = std::min(voice.length, pulse);
-  voice.carrierStep = sound.pitchHz / mixer.sampleRate;
+  // The sounding part of a pulse: two thirds of it, or all of a chirp of one pulse.
+  voice.pulseOn = voice.pulseLength == voice.length ? voice.length : voice.pulseLength * 2 / 3;
+  voice.carrier = rotorTurning(sound.pitchHz / mixer.sampleRate);
+  voice.envelope = rotorTurning(1.0 / static_cast<double>(voice.pulseOn));
   panGains(sound.pan, voice.gainLeft, voice.gainRight);
   mixer.voices.push_back(voice);
 }
 
 void mixChirps(ChirpMixer& mixer, float* stereo, int frames) {
   for (ChirpVoice& v : mixer.voices) {
-    // The sounding part of a pulse: two thirds of it, or all of a chirp of one pulse.
-    const std::int64_t on = v.pulseLength == v.length ? v.length : v.pulseLength * 2 / 3;
     const std::int64_t end = std::min<std::int64_t>(v.length, v.sample + frames);
     for (std::int64_t s = v.sample; s < end; ++s) {
       const std::int64_t inPulse = s % v.pulseLength;
-      if (inPulse >= on) continue;
-      const double carrier = std::sin(2 * std::numbers::pi * std::fmod(v.carrierStep * s, 1.0));
-      const auto value = static_cast<float>(
-          kChirpAmplitude * pulseEnvelope(static_cast<double>(inPulse) / on) * carrier);
-      float* frame = stereo + 2 * (s - v.sample);
-      frame[0] += value * v.gainLeft;
-      frame[1] += value * v.gainRight;
+      if (inPulse == 0) {
+        v.envelope.cos = 1;
+        v.envelope.sin = 0;
+      }
+      if (inPulse < v.pulseOn) {
+        // A smooth rise and fall, so that a pulse starts and stops without a click:
+        // sin² over half a turn is (1 − cos) / 2 over a whole one.
+        const double envelope = 0.5 - 0.5 * v.envelope.cos;
+        const auto value = static_cast<float>(kChirpAmplitude * envelope * v.carrier.sin);
+        float* frame = stereo + 2 * (s - v.sample);
+        frame[0] += value * v.gainLeft;
+        frame[1] += value * v.gainRight;
+        turn(v.envelope);
+      }
+      turn(v.carrier);
     }
+    renormalise(v.carrier);
+    renormalise(v.envelope);
     v.sample = end;
   }
   std::erase_if(mixer.voices, [](const ChirpVoice& v) { return v.sample >= v.length; });

@@ -20,11 +20,20 @@ constexpr float kLimiterKnee = 0.5f;
 // two thirds of each); a shorter chirp is one pulse.
 constexpr double kPulseMs = 24.0;
 
+// The carrier and the pulse envelope are rotating unit vectors, turned by one sample's
+// angle per sample: two multiplications instead of a sine each.
+struct Rotor {
+  double cos = 1, sin = 0;          // the current angle
+  double stepCos = 1, stepSin = 0;  // one sample's turn
+};
+
 struct ChirpVoice {
   std::int64_t sample = 0;  // samples played so far
   std::int64_t length = 0;  // samples in all
   std::int64_t pulseLength = 0;
-  double carrierStep = 0;  // carrier periods per sample
+  std::int64_t pulseOn = 0;  // sounding samples at the start of each pulse
+  Rotor carrier;             // at the individual's pitch
+  Rotor envelope;            // once round per sounding part of a pulse
   float gainLeft = 0, gainRight = 0;
 };
 

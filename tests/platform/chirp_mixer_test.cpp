@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace zirp {
@@ -62,6 +63,27 @@ TEST(ChirpMixer, OneChirpSoundsForItsDurationInPulsesAndStops) {
   EXPECT_LE(peak(out, 0), kChirpAmplitude);
   // Centred: the same on both sides.
   EXPECT_FLOAT_EQ(peak(out, 0), peak(out, 1));
+}
+
+// Over a whole second the samples stay on the plain formula: a carrier sine at the pitch
+// under sin² pulses, at the pan's gain.
+TEST(ChirpMixer, SamplesFollowTheCarrierUnderThePulseEnvelope) {
+  const ChirpSound sound = chirpOf(11, 0.3, 1000);
+  const std::vector<float> out = mixed({sound}, kRate);
+  float left = 0, right = 0;
+  panGains(0.3, left, right);
+  const int pulse = static_cast<int>(kPulseMs * kRate / 1000), on = pulse * 2 / 3;
+  double worst = 0;
+  for (int f = 0; f < kRate; ++f) {
+    const int inPulse = f % pulse;
+    const double envelope =
+        inPulse < on ? std::pow(std::sin(std::numbers::pi * inPulse / on), 2) : 0;
+    const double expected =
+        kChirpAmplitude * envelope * std::sin(2 * std::numbers::pi * sound.pitchHz * f / kRate);
+    worst = std::max({worst, std::fabs(out[2 * f] - expected * left),
+                      std::fabs(out[2 * f + 1] - expected * right)});
+  }
+  EXPECT_LT(worst, 1e-6);
 }
 
 TEST(ChirpMixer, OverlappingChirpsAddUp) {
