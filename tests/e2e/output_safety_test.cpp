@@ -62,6 +62,23 @@ INSTANTIATE_TEST_SUITE_P(
                       FullOutputCase{"ProgramVersion", ZIRP_BINARY, {"--version"}}),
     [](const auto& testInfo) { return std::string(testInfo.param.what); });
 
+class BatchFileOnFullDevice : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(BatchFileOnFullDevice, EndsWithOneAndNamesTheFile) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no writable /dev/full here";
+  const std::string dir = scratchDir(std::string("full_file_") + (GetParam() + 2));
+  const RunResult result =
+      runExecutable(ZIRP_BATCH_BINARY,
+                    {"--mode", "all", "--seed", "1", "--chirps", "2000", GetParam(), "/dev/full"},
+                    RunOptions{}, dir);
+  EXPECT_EQ(result.exitCode, 1) << result.err;
+  EXPECT_EQ(result.err, "zirpenchor-batch: cannot write /dev/full: No space left on device\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFileOption, BatchFileOnFullDevice,
+                         ::testing::Values("--events", "--summary", "--timeline", "--individuals"),
+                         [](const auto& testInfo) { return std::string(testInfo.param + 2); });
+
 // What stands at the output path before the run; `keep` is what it must still hold.
 enum class Target { Symlink, ReadOnlyFile, Fifo, Folder, DeviceLink };
 
