@@ -8,7 +8,7 @@ ARGS ?=
 PREFIX ?= /usr/local
 PROGRAMS := zirpenchor zirpenchor-batch man_pages
 
-.PHONY: deps configure programs build run test bench asan install format clean
+.PHONY: deps configure programs build run test bench asan install format clean fuzz storm
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -49,6 +49,18 @@ install: programs
 	else \
 	  $(SUDO) cmake --install build/$(PRESET) --prefix "$(PREFIX)"; \
 	fi
+
+# Long fuzzing and key storms (CI runs short ones): FUZZ_SECONDS per fuzz target, and
+# SCRIPTS random key scripts of KEYS keys through the sanitizer build.
+FUZZ_SECONDS ?= 600
+SCRIPTS ?= 5000
+KEYS ?= 1000
+fuzz:
+	bash .ci/fuzz.sh $(FUZZ_SECONDS)
+
+storm:
+	$(MAKE) programs PRESET=asan
+	LSAN_OPTIONS=suppressions=$(CURDIR)/.ci/lsan.supp python3 tools/key_storm.py build/asan/zirpenchor --scripts $(SCRIPTS) --keys $(KEYS)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')
