@@ -39,6 +39,12 @@ struct Options {
 };
 
 // The end of --help: the keys a newcomer needs first.
+constexpr char kExitCodes[] =
+    "Exit codes: 0 after eXit; 1 an output (a picture or dump of the key script, or\n"
+    "standard output) could not be written, with one line naming it and the reason;\n"
+    "2 bad command line; 3 the key script ended; otherwise the run-time error code of a\n"
+    "failed save file (SCHIRM.TMP).";
+
 constexpr char kKeySummary[] = R"(Keys:
   Main menu     Up/Down move the bar, Enter chooses, or type the entry's letter
                 (A L F S E Z O D X)
@@ -69,11 +75,6 @@ int run(int argc, char** argv) {
 
   CLI::App app{"Zirpenchorsimulator: a chorus of chirping insects.", "zirpenchor"};
   Options options;
-  app.footer(
-      "Exit codes: 0 after eXit; 1 an output (a picture or dump of the key script, or\n"
-      "standard output) could not be written, with one line naming it and the reason;\n"
-      "2 bad command line; 3 the key script ended; otherwise the run-time error code of a\n"
-      "failed save file (SCHIRM.TMP).");
   app.set_version_flag("--version", std::string("zirpenchor ") + ZIRP_VERSION);
   app.add_option("--seed", options.seed, "Seed of the random generator (default: the clock)")
       ->check(zirp::plainDecimal<std::uint64_t>(0, UINT64_MAX));
@@ -110,7 +111,7 @@ int run(int argc, char** argv) {
   app.add_flag("--sound", options.sound,
                "Make every chirp of the real-time views (A, L, F) audible in the window");
   app.add_flag("--verbose", options.verbose, "Report on standard error what the window tried");
-  app.footer(kKeySummary);
+  app.footer(std::string(kKeySummary) + "\n" + kExitCodes);
 
   try {
     app.parse(argc, argv);

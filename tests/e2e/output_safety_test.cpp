@@ -170,6 +170,15 @@ TEST(OutputTarget, WritableFileIsReplaced) {
   EXPECT_EQ(lineCount(readFile(root + "/a.txt")), 25);
 }
 
+// Both programs name the exit code of a lost output in their help.
+TEST(OutputLost, HelpNamesTheExitCode) {
+  const std::string dir = scratchDir("help_exit_codes");
+  const RunResult program = runExecutable(ZIRP_BINARY, {"--help"}, RunOptions{}, dir);
+  EXPECT_NE(program.out.find("1 an output"), std::string::npos) << program.out;
+  const RunResult batch = runExecutable(ZIRP_BATCH_BINARY, {"--help"}, RunOptions{}, dir);
+  EXPECT_NE(batch.out.find("an output could not be written"), std::string::npos) << batch.out;
+}
+
 TEST(KeysFile, FolderIsAReadError) {
   const std::string root = scratchDir("keys_folder");
   const RunResult result =
