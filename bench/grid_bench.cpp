@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,10 +37,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // A grid in a steady state (the chorus well under way) to time one step of, again and
-// again from the same cells, random state and time.
+// again from the same cells, random state, screen sink and time.
 struct GridFixture {
   HeadlessFrontend frontend;
   Grid grid;
+  std::optional<GridScreenSink> sink, savedSink;
   std::vector<GridCell> saved;
   RandomState savedRandom{};
   ScreenRect rect;
@@ -59,12 +61,13 @@ struct GridFixture {
     startGraphics();
     buildGrid(grid);
     drawGridScreen(grid, rect);
-    GridScreenSink sink(rect, grid);
-    for (int k = 0; k < 600; ++k) advance(sink);  // six seconds of simulated time
+    sink.emplace(rect, grid);
+    for (int k = 0; k < 600; ++k) advance(*sink);  // six seconds of simulated time
     saved.assign(grid.cells, grid.cells + grid.count);
+    savedSink = sink;
     savedRandom = randomState();
     restore();
-    stepGrid(grid, now, slot, sink);
+    stepGrid(grid, now, slot, *sink);
     draws = drawsSince(savedRandom);
     restore();
   }
@@ -73,13 +76,14 @@ struct GridFixture {
     resetMachine(nullptr);
   }
 
-  void advance(GridScreenSink& sink) {
-    stepGrid(grid, now, slot, sink);
+  void advance(GridScreenSink& drawing) {
+    stepGrid(grid, now, slot, drawing);
     now += simSettings().gridTimeStep;
     slot = 1 - slot;
   }
   void restore() {
     std::copy(saved.begin(), saved.end(), grid.cells);
+    *sink = *savedSink;
     randomState() = savedRandom;
   }
   // Numbers drawn from `from` to the generator's state now.
@@ -154,8 +158,7 @@ double bestOf(Work&& work, GridFixture& f, int rounds) {
 void timeStepAgainstFloor(benchmark::State& state, int side, int cellSize, bool byPhase, bool four,
                           bool squaresFloor) {
   GridFixture f(side, cellSize, byPhase, four);
-  GridScreenSink sink(f.rect, f.grid);
-  const auto step = [&] { stepGrid(f.grid, f.now, f.slot, sink); };
+  const auto step = [&] { stepGrid(f.grid, f.now, f.slot, *f.sink); };
   for (auto _ : state) {
     state.PauseTiming();
     f.restore();

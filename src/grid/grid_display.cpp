@@ -181,7 +181,9 @@ GridScreenSink::GridScreenSink(const ScreenRect& gridRect, const Grid& grid)
       size_(simSettings().cellSize),
       rowStride_(kCanvasWidth * simSettings().cellSize),
       origin_(canvas().pixels.data() + gridRect.y1 * kCanvasWidth + gridRect.x1),
-      byPhase_(simSettings().colourByPhase) {
+      byPhase_(simSettings().colourByPhase),
+      cells_(grid.cells),
+      memo_(static_cast<std::size_t>(grid.count)) {
   assert(size_ >= 1);
   for (std::size_t passed = 0; passed < passedColours_.size(); ++passed) {
     const int slot = passed <= 9 ? static_cast<int>(passed) + 1 : 1;
@@ -224,6 +226,33 @@ GridScreenSink::GridScreenSink(const ScreenRect& gridRect, const Grid& grid)
       at[static_cast<std::size_t>(k - 1)] = x;
     }
   }
+}
+
+void GridScreenSink::recolour(const GridCell& cell, Millis now, PhaseMemo& memo) const {
+  const std::int32_t elapsed = gridmath::sub(now, cell.cycleStart);
+  const std::int32_t period = cell.period;
+  const auto index = static_cast<std::uint32_t>(period - minPeriod_);
+  memo.cycleStart = cell.cycleStart;
+  memo.span = 0;
+  // From the cycle start to two periods after it the boundaries tell the colour and when
+  // it changes; elsewhere (and for a period the table lacks) the rule itself does, at
+  // every draw.
+  if (index >= estimates_.size() || elapsed < 0 || elapsed >= 2 * period) {
+    memo.colour = static_cast<std::uint8_t>(phaseColour(cellPhasePercent(cell, now)));
+    return;
+  }
+  // The boundaries passed, estimated as 10 x / p - 0.05 in 32.32 fixed point. Away from a
+  // boundary the estimate is exact; within a few ms of one the exact boundaries decide.
+  const PhaseEstimate& e = estimates_[index];
+  const std::int64_t y = static_cast<std::int64_t>(elapsed - e.offset) * e.scale;
+  std::int64_t passed = y >> 32;
+  const auto fraction = static_cast<std::uint32_t>(y);
+  if ((fraction < e.margin) | (fraction > ~e.margin)) passed = exactPassed(index, elapsed);
+  passed = std::clamp<std::int64_t>(passed, 0, 10);
+  memo.colour = passedColours_[static_cast<std::size_t>(passed)];
+  const std::int32_t next =
+      passed < 10 ? bounds_[index][static_cast<std::size_t>(passed)] : 2 * period;
+  memo.span = static_cast<std::uint16_t>(std::min(next, 2 * period));
 }
 
 }  // namespace zirp

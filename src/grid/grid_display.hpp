@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -46,28 +47,12 @@ struct GridScreenSink {
   GridScreenSink(const ScreenRect& gridRect, const Grid& grid);
 
   void drawCellPhase(const GridCell& cell, int column, int row, Millis now) {
-    const std::int32_t elapsed = gridmath::sub(now, cell.cycleStart);
-    const std::int32_t period = cell.period;
-    const auto index = static_cast<std::uint32_t>(period - minPeriod_);
-    std::uint8_t colour;
-    // Within hundreds of periods of the cycle start the percent fits 16 bits and the
-    // boundaries tell the colour; beyond, and for a period the table lacks, the rule does.
-    if ((index < estimates_.size()) &
-        (static_cast<std::uint32_t>(elapsed + 300 * period) <= 600u * period)) {
-      // The boundaries passed, estimated as 10 x / p - 0.05 in 32.32 fixed point. Away
-      // from a boundary the estimate is exact; within a few ms of one the exact
-      // boundaries decide.
-      const PhaseEstimate& e = estimates_[index];
-      const std::int64_t y = static_cast<std::int64_t>(elapsed - e.offset) * e.scale;
-      std::int64_t passed = y >> 32;
-      const auto fraction = static_cast<std::uint32_t>(y);
-      if ((fraction < e.margin) | (fraction > ~e.margin)) passed = exactPassed(index, elapsed);
-      passed = passed < 0 ? 0 : (passed > 10 ? 10 : passed);
-      colour = passedColours_[static_cast<std::size_t>(passed)];
-    } else {
-      colour = static_cast<std::uint8_t>(phaseColour(cellPhasePercent(cell, now)));
-    }
-    fillCell(column, row, colour);
+    const auto index = static_cast<std::size_t>(&cell - cells_);
+    assert(index < memo_.size());
+    PhaseMemo& memo = memo_[index];
+    const auto elapsed = static_cast<std::uint32_t>(gridmath::sub(now, cell.cycleStart));
+    if ((memo.cycleStart != cell.cycleStart) | (elapsed >= memo.span)) recolour(cell, now, memo);
+    fillCell(column, row, memo.colour);
   }
   // As drawGridCell, straight into the canvas.
   void drawChirpStart(const GridCell& cell, int column, int row) {
@@ -111,6 +96,17 @@ struct GridScreenSink {
     for (int y = 0; y < Size; ++y, p += kCanvasWidth) std::memset(p, colour, Size);
   }
 
+  // A cell's colour while its cycle start stays `cycleStart` and its elapsed time stays
+  // below `span` (0: recompute at every draw). A run draws a cell at times that never
+  // go back, so the span needs no start.
+  struct PhaseMemo {
+    Millis cycleStart = 0;
+    std::uint16_t span = 0;
+    std::uint8_t colour = 0;
+  };
+  // The colour at `now` and how long it lasts, into `memo`.
+  void recolour(const GridCell& cell, Millis now, PhaseMemo& memo) const;
+
   ScreenRect rect_;
   int size_;              // cellSize after the fit
   int rowStride_;         // bytes from one row of cells to the next
@@ -137,6 +133,9 @@ struct GridScreenSink {
   std::int16_t minPeriod_ = 1;
   std::vector<PhaseEstimate> estimates_;
   std::vector<PhaseBounds> bounds_;
+
+  const GridCell* cells_ = nullptr;
+  std::vector<PhaseMemo> memo_;  // per cell of the grid
   // The colour of a cell that passed 0 to 10 boundaries: slot 1 for phases up to 10 and
   // beyond 100 percent.
   std::array<std::uint8_t, 11> passedColours_{};

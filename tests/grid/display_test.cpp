@@ -2,6 +2,7 @@
 // fit, both legends, the time box, and the colours of phases and chirps.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -198,10 +199,26 @@ TEST_F(DisplayTest, ScreenPhaseColourAgreesWithTheRuleEverywhere) {
     const int row = i / 30 + 1, column = i % 30 + 1;
     const int x = rect.x1 + (column - 1) * 6, y = rect.y1 + (row - 1) * 6;
     SCOPED_TRACE(cell.period);
+    std::vector<std::int32_t> times;
     for (std::int32_t elapsed = -3 * cell.period; elapsed <= 4 * cell.period; ++elapsed) {
-      cell.cycleStart = now - elapsed;
+      times.push_back(elapsed);
+    }
+    // Far away, where the percent leaves 16 bits.
+    for (std::int32_t elapsed : {INT32_MIN, INT32_MIN + 1, -400 * cell.period, 300 * cell.period,
+                                 400 * cell.period, INT32_MAX - 20000, INT32_MAX}) {
+      times.push_back(elapsed);
+    }
+    for (const std::int32_t elapsed : times) {
+      cell.cycleStart = gridmath::sub(now, elapsed);
       sink.drawCellPhase(cell, column, row, now);
       ASSERT_EQ(pixel(x + 5, y + 5), phaseColour(cellPhasePercent(cell, now))) << elapsed;
+    }
+    // As in a run: one cycle start, time moving on ms by ms, so that the screen may keep
+    // a colour from one draw to the next.
+    cell.cycleStart = now;
+    for (Millis later = now - 2 * cell.period; later <= now + 3 * cell.period; ++later) {
+      sink.drawCellPhase(cell, column, row, later);
+      ASSERT_EQ(pixel(x + 5, y + 5), phaseColour(cellPhasePercent(cell, later))) << later - now;
     }
   }
 }
