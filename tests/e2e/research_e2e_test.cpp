@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -182,22 +183,39 @@ TEST(Research, PlotsInEachFormat) {
 
 TEST(Research, ProgressOnlyOnATerminal) {
   const std::string dir = scratchDir("research_progress");
-  // A run of well over a second.
-  const std::string command = std::string(ZIRP_BATCH_BINARY) +
-                              " --mode all --seed 1 --chirps 1500000 --set individualCount=200"
-                              " --events none --summary /dev/null";
-  const RunResult plain = runExecutable("/bin/sh", {"-c", command}, RunOptions{}, dir);
-  ASSERT_EQ(plain.exitCode, 0) << plain.err;
-  EXPECT_EQ(plain.err, "");
-  // script(1) gives the program a pseudo-terminal as standard error.
-  const RunResult onTerminal =
-      runExecutable("/usr/bin/script", {"-q", "-e", "-c", command, "/dev/null"}, RunOptions{}, dir);
-  ASSERT_EQ(onTerminal.exitCode, 0) << onTerminal.err;
+  const auto command = [](long chirps) {
+    return std::string(ZIRP_BATCH_BINARY) + " --mode all --seed 1 --chirps " +
+           std::to_string(chirps) + " --set individualCount=200 --events none --summary /dev/null";
+  };
+  const auto secondsSince = [](std::chrono::steady_clock::time_point started) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  };
+  // The line appears once a run has lasted a second, and how many chirps fill a second
+  // depends on the machine and its load: a run that ends too soon is grown and repeated.
+  long chirps = 1500000;
+  RunResult onTerminal;
+  double seconds = 0;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    const auto started = std::chrono::steady_clock::now();
+    // script(1) gives the program a pseudo-terminal as standard error.
+    onTerminal = runExecutable("/usr/bin/script", {"-q", "-e", "-c", command(chirps), "/dev/null"},
+                               RunOptions{}, dir);
+    seconds = secondsSince(started);
+    ASSERT_EQ(onTerminal.exitCode, 0) << onTerminal.err;
+    if (seconds >= 2.0 || onTerminal.out.find(" left") != std::string::npos) break;
+    chirps = static_cast<long>(static_cast<double>(chirps) * std::min(20.0, 3.0 / seconds));
+  }
   EXPECT_NE(onTerminal.out.find("\r\033[Kzirpenchor-batch: "), std::string::npos) << onTerminal.out;
   EXPECT_NE(onTerminal.out.find(" a second, "), std::string::npos) << onTerminal.out;
-  EXPECT_NE(onTerminal.out.find(" left"), std::string::npos) << onTerminal.out;
+  const std::size_t lastLine = onTerminal.out.rfind(" left");
+  ASSERT_NE(lastLine, std::string::npos)
+      << chirps << " chirps in " << seconds << " s: " << onTerminal.out;
   // The line is wiped at the end.
-  EXPECT_NE(onTerminal.out.rfind("\r\033[K"), std::string::npos);
+  EXPECT_GT(onTerminal.out.rfind("\r\033[K"), lastLine);
+  // The same run without a terminal says nothing.
+  const RunResult plain = runExecutable("/bin/sh", {"-c", command(chirps)}, RunOptions{}, dir);
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  EXPECT_EQ(plain.err, "");
 }
 
 struct RefusedCase {
