@@ -8,30 +8,13 @@
 #include "model/settings.hpp"
 #include "platform/cp437.hpp"
 #include "textui/form.hpp"
+#include "textui/form_fields.hpp"
 
 namespace zirp {
 
 namespace {
 
 constexpr int kCoefficientCount = 4;
-
-FormField realField(const char* label, double value, int width, int decimals, double low,
-                    double high) {
-  FormField f;
-  f.label = toCp437(label);
-  f.valueText = formatReal(value, width, decimals);
-  f.kind = RealNumberField;
-  f.realMin = low;
-  f.realMax = high;
-  return f;
-}
-
-// The form has validated every text; a parse failure here is a programmer mistake and
-// keeps the old value rather than storing garbage.
-double realValue(const FormField& f, double old) {
-  double value = old;
-  return parseRealNumber(f.valueText, value) ? value : old;
-}
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "model/rhythm_fields.hpp"
 #include "model/settings.hpp"
 #include "textui/form_fields.hpp"
 
@@ -32,12 +33,7 @@ Form realtimeSetupForm(int mode) {
   const SimSettings& s = simSettings();
   Form form{};
   form[0] = wholeField("Individuenanzahl               ", s.individualCount, 1, 200);
-  form[1] = choiceField("Verteilung der endog. Rhythmen ", "Random", "Gaußsch", s.gaussianPeriods);
-  form[2] = wholeField("Mittelwert der Perioden [ms]   ", s.meanPeriod, 1000, 5000);
-  form[3] = wholeField("Stabw. der Perioden            ", s.periodSpread, 0, 500);
-  form[4] = realField("Stabw. der Phasen              ", s.phaseSpread, 5, 3, 0.0, 0.5);
-  form[5] = realField("Stabw. der Phasenshifts        ", s.shiftSpread, 5, 3, 0.0, 0.5);
-  form[6] = choiceField("Synchroner Start?              ", "Nein", "Ja", s.synchronousStart);
+  putRhythmFields(form, 1);
   if (isPlane(mode)) {
     form[kPlaneFieldCount - 1] =
         choiceField("Anzahl der Nachbarn            ", "acht", "vier", s.fourNeighbours);
@@ -48,12 +44,7 @@ Form realtimeSetupForm(int mode) {
 void storeRealtimeSetup(const Form& form, int mode) {
   SimSettings& s = simSettings();
   s.individualCount = static_cast<std::int16_t>(wholeValue(form[0], s.individualCount));
-  s.gaussianPeriods = secondChoice(form[1]);
-  s.meanPeriod = static_cast<std::int16_t>(wholeValue(form[2], s.meanPeriod));
-  s.periodSpread = static_cast<std::int16_t>(wholeValue(form[3], s.periodSpread));
-  s.phaseSpread = realValue(form[4], s.phaseSpread);
-  s.shiftSpread = realValue(form[5], s.shiftSpread);
-  s.synchronousStart = secondChoice(form[6]);
+  storeRhythmFields(form, 1);
   if (isPlane(mode)) {
     s.fourNeighbours = secondChoice(form[7]);
     const int side = wholeSquareRoot(s.individualCount);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "model/rhythm_fields.hpp"
 #include "model/settings.hpp"
 #include "textui/form_fields.hpp"
 #include "textui/windows.hpp"
@@ -15,12 +16,7 @@ Form sequenceSetupForm() {
   const SimSettings& s = simSettings();
   Form form{};
   form[0] = wholeField("Individuenanzahl               ", s.individualCount, 1, 200);
-  form[1] = choiceField("Verteilung der endog. Rhythmen ", "Random", "Gaußsch", s.gaussianPeriods);
-  form[2] = wholeField("Mittelwert der Perioden [ms]   ", s.meanPeriod, 1000, 5000);
-  form[3] = wholeField("Stabw. der Perioden            ", s.periodSpread, 0, 500);
-  form[4] = realField("Stabw. der Phasen              ", s.phaseSpread, 5, 3, 0.0, 0.5);
-  form[5] = realField("Stabw. der Phasenshifts        ", s.shiftSpread, 5, 3, 0.0, 0.5);
-  form[6] = choiceField("Synchroner Start?              ", "Nein", "Ja", s.synchronousStart);
+  putRhythmFields(form, 1);
   form[7] = wholeField("Zeitschritte in ms             ", s.sequenceTimeStep, 1, 500);
   form[8] = wholeField("Breite der Anzeige in Pixel    ", s.traceWidth, 1, 50);
   form[9] = choiceField("Darstellung                    ", "Summiert", "Einzeln", s.singleTraces);
@@ -30,12 +26,7 @@ Form sequenceSetupForm() {
 void storeSequenceSetup(const Form& form) {
   SimSettings& s = simSettings();
   s.individualCount = static_cast<std::int16_t>(wholeValue(form[0], s.individualCount));
-  s.gaussianPeriods = secondChoice(form[1]);
-  s.meanPeriod = static_cast<std::int16_t>(wholeValue(form[2], s.meanPeriod));
-  s.periodSpread = static_cast<std::int16_t>(wholeValue(form[3], s.periodSpread));
-  s.phaseSpread = realValue(form[4], s.phaseSpread);
-  s.shiftSpread = realValue(form[5], s.shiftSpread);
-  s.synchronousStart = secondChoice(form[6]);
+  storeRhythmFields(form, 1);
   s.sequenceTimeStep = static_cast<std::int16_t>(wholeValue(form[7], s.sequenceTimeStep));
   s.traceWidth = static_cast<std::int16_t>(wholeValue(form[8], s.traceWidth));
   s.singleTraces = secondChoice(form[9]);

@@ -9,6 +9,7 @@
 
 #include "machine_fixture.hpp"
 #include "model/settings.hpp"
+#include "onset_fixture.hpp"
 #include "realtime/scheduler.hpp"
 
 namespace zirp {
@@ -17,16 +18,6 @@ struct Individual {
   std::int32_t period;
   Millis cycleStart;
 };
-
-struct Onset {
-  int index;
-  Millis time;
-  bool operator==(const Onset&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& out, const Onset& o) {
-  return out << "{" << o.index << " at " << o.time << "}";
-}
 
 class RealtimeTest : public MachineTest {
  protected:
@@ -39,11 +30,6 @@ class RealtimeTest : public MachineTest {
     freeQueue(run.endQueue);
     simSettings() = SimSettings{};
     MachineTest::TearDown();
-  }
-
-  static void noiseOff() {
-    simSettings().phaseSpread = 0;
-    simSettings().shiftSpread = 0;
   }
 
   // A run over the given individuals, built directly (no layout, no screen).
@@ -69,13 +55,7 @@ class RealtimeTest : public MachineTest {
     return onsets;
   }
 
-  static std::vector<Onset> queued(const ChirpQueue& queue) {
-    std::vector<Onset> onsets;
-    for (const ChirpEvent* e = queue.head; e != nullptr; e = e->next) {
-      onsets.push_back({e->index, e->time});
-    }
-    return onsets;
-  }
+  static std::vector<Onset> queued(const ChirpQueue& queue) { return queuedOnsets(queue); }
 
   RealtimeRun run;
 };

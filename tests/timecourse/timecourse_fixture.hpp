@@ -11,21 +11,12 @@
 
 #include "machine_fixture.hpp"
 #include "model/settings.hpp"
+#include "onset_fixture.hpp"
 #include "platform/canvas.hpp"
 #include "platform/random.hpp"
 #include "timecourse/timecourse.hpp"
 
 namespace zirp {
-
-struct Onset {
-  int index;
-  Millis time;
-  bool operator==(const Onset&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& out, const Onset& o) {
-  return out << "{" << o.index << " at " << o.time << "}";
-}
 
 class TimeCourseTest : public MachineTest {
  protected:
@@ -39,11 +30,6 @@ class TimeCourseTest : public MachineTest {
     finishTimeCourse(run);
     simSettings() = SimSettings{};
     MachineTest::TearDown();
-  }
-
-  static void noiseOff() {
-    simSettings().phaseSpread = 0;
-    simSettings().shiftSpread = 0;
   }
 
   // A run over individuals with the given periods and cycle starts, built directly.
@@ -79,13 +65,7 @@ class TimeCourseTest : public MachineTest {
     return -1;
   }
 
-  static std::vector<Onset> queued(const ChirpQueue& queue) {
-    std::vector<Onset> onsets;
-    for (const ChirpEvent* e = queue.head; e != nullptr; e = e->next) {
-      onsets.push_back({e->index, e->time});
-    }
-    return onsets;
-  }
+  static std::vector<Onset> queued(const ChirpQueue& queue) { return queuedOnsets(queue); }
 
   static int pixel(int x, int y) { return canvas().pixels[y * kCanvasWidth + x]; }
 
