@@ -54,4 +54,14 @@ void applyPhaseResponses(const SimSettings& s, Population& population, const std
   theRandomState = state;
 }
 
+void applyPhaseResponsesToAllBut(const SimSettings& s, Population& population, int count,
+                                 int sender, Millis chirpTime) {
+  RandomState state = theRandomState;
+  for (int i = 1; i <= count; ++i) {
+    if (i == sender) continue;
+    respondToChirp(s, population[i], chirpTime, [&state] { return sumOfTwelve(state); });
+  }
+  theRandomState = state;
+}
+
 }  // namespace zirp

@@ -36,6 +36,12 @@ inline double sumOfTwelve(RandomState& state) {
 
 // mean + spread * (sum of the twelve reals - 6), given sumOfTwelve's sum.
 inline double normalFromSum(double wholeSum, double mean, double spread) {
+  // The scaling by 2^-53 moves past the subtraction (of 6 * 2^53) and into the spread,
+  // one multiplication fewer on the way to the result, with the same bits: each
+  // intermediate is a power-of-two multiple of the plain form's, and none comes near the
+  // subnormal range unless the spread itself is below 2^-969, which takes the plain form.
+  if (std::fabs(spread) >= 0x1.0p-969 || spread == 0.0)
+    return (wholeSum - 0x1.8p+55) * (spread * 0x1.0p-53) + mean;
   return (wholeSum * 0x1.0p-53 - 6.0) * spread + mean;
 }
 
@@ -60,12 +66,18 @@ inline std::int32_t roundHalfAway(double value) {
 
 // Shift in periods for a perceived phase under the settings `s`, with the early and late
 // clipping.
-inline double phaseResponseCurve(const SimSettings& s, double phase) {
-  const std::array<double, 4>& c = phase < s.jumpPhase ? s.belowJump : s.aboveJump;
+inline double cubicOfPhase(const std::array<double, 4>& c, double phase) {
   const double cubic = c[3] * phase * phase * phase;
   const double square = c[2] * phase * phase;
   const double linear = c[1] * phase + c[0];
-  double shift = (linear + square) + cubic;
+  return (linear + square) + cubic;
+}
+inline double phaseResponseCurve(const SimSettings& s, double phase) {
+  // Both branches are evaluated and one is picked: the arithmetic then starts as soon as
+  // the phase is known instead of waiting for the comparison that chooses the branch.
+  const double below = cubicOfPhase(s.belowJump, phase);
+  const double above = cubicOfPhase(s.aboveJump, phase);
+  double shift = phase < s.jumpPhase ? below : above;
   if (phase < 0.4 && shift < 0) shift = 0;
   if (phase > 0.8 && shift > 0) shift = 0;
   return shift;
@@ -106,5 +118,9 @@ void applyPhaseResponse(Oscillator& hearer, Millis chirpTime);
 // and the same numbers used.
 void applyPhaseResponses(const SimSettings& s, Population& population, const std::int16_t* hearers,
                          int count, Millis chirpTime);
+// The same for individuals 1..count but `sender`, in number order (everyone hears
+// everyone), without a list of them.
+void applyPhaseResponsesToAllBut(const SimSettings& s, Population& population, int count,
+                                 int sender, Millis chirpTime);
 
 }  // namespace zirp

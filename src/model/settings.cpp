@@ -3,10 +3,7 @@
 
 namespace zirp {
 
-SimSettings& simSettings() {
-  static SimSettings settings;
-  return settings;
-}
+constinit SimSettings theSimSettings{};
 
 void resetOscillatorDefaults() {
   const SimSettings defaults;

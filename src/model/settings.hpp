@@ -40,8 +40,13 @@ struct SimSettings {
   bool operator==(const SimSettings&) const = default;
 };
 
-// The process's record; tests reset it with `simSettings() = SimSettings{}`.
-SimSettings& simSettings();
+// The process's record; tests reset it with `simSettings() = SimSettings{}`. A plain
+// global with constant initialisation, so that the engines' hot loops reach it without
+// a call and the guard of a function-local static.
+extern constinit SimSettings theSimSettings;
+inline SimSettings& simSettings() {
+  return theSimSettings;
+}
 
 // Chirp duration, jump phase and the eight coefficients back to their defaults.
 void resetOscillatorDefaults();

@@ -261,7 +261,11 @@ void scheduleOneChirp(RealtimeRun& run) {
   const SenderScan scan = scanForSender(population, run.count);
   const int sender = scan.sender;
   const Millis best = scan.due;
-  if (run.mode != AllTogether || !scan.masks(best)) {
+  if (run.mode == AllTogether) {
+    // Everyone else hears it, in number order, as hearersOf lists them.
+    if (!scan.masks(best))
+      applyPhaseResponsesToAllBut(simSettings(), population, run.count, sender, best);
+  } else {
     const HearerList hearers = hearersOf(run.mode, sender, run.count, run.side);
     applyPhaseResponses(simSettings(), population, hearers.numbers.data(), hearers.count, best);
   }

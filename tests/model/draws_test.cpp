@@ -85,7 +85,10 @@ TEST_F(DrawsTest, NormalDrawMatchesThePlainSumOfRealsOverManyDraws) {
   for (std::uint64_t seed : {0ULL, 1ULL, 99ULL, 0xFFFFFFFFFFFFFFFFULL}) {
     seedRandom(seed);
     for (int i = 0; i < 100000; ++i) {
-      const double mean = (i % 7) * 300.0 - 0.25, spread = (i % 5) * 0.125;
+      // Spreads of every kind: zero, the dialog's, huge, negative, and below 2^-969.
+      static const double kSpreads[] = {0.0,   0.02,   0.5,    100.0,    1e300,
+                                        -0.25, 1e-300, 5e-324, 0x1p-969, -0x1p-970};
+      const double mean = (i % 7 - 3) * 300.5, spread = kSpreads[i % 10];
       const RandomState start = randomState();
       double sum = 0.0;
       for (int k = 0; k < 12; ++k) sum = sum + uniformReal();
