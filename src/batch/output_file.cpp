@@ -9,12 +9,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/output_file.hpp"
+
 namespace zirp {
 
 namespace {
 
-std::string cannotWrite(const std::string& path) {
-  return "cannot write " + path + ": " + std::strerror(errno);
+std::string cannotWriteNow(const std::string& path) {
+  return cannotWrite(path, std::strerror(errno));
 }
 
 mode_t currentUmask() {
@@ -40,17 +42,14 @@ bool openOutput(OutputFile& file, const std::string& path, std::string& error) {
   }
   int fd = -1;
   struct stat status {};
-  if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-    if (S_ISDIR(status.st_mode)) {
-      error = "cannot write " + path + ": it is a directory";
-      return false;
-    }
-    fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
+    // A device or a pipe (also through a link, as /dev/stdout): written in place, opened
+    // without blocking on a pipe that nobody reads, then written with blocking writes.
+    fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   } else {
-    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) {
-      error = cannotWrite(path);
-      return false;
-    }
+    // Only a writable regular file is replaced: no folder, link or read-only file.
+    if (!checkOutputPath(path, error)) return false;
     // Beside the target, so that the rename stays within one file system.
     std::string pattern = path + ".partXXXXXX";
     fd = ::mkostemp(pattern.data(), O_CLOEXEC);
@@ -60,15 +59,11 @@ bool openOutput(OutputFile& file, const std::string& path, std::string& error) {
     }
   }
   if (fd < 0) {
-    error = cannotWrite(path);
+    error = cannotWriteNow(path);
     return false;
   }
   attachCsvWriter(file.csv, fd, path, true);
   return true;
-}
-
-bool outputOpen(const OutputFile& file) {
-  return file.csv.fd >= 0;
 }
 
 bool commitOutput(OutputFile& file, std::string& error) {

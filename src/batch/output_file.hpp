@@ -1,7 +1,8 @@
 // One output of the batch runner: standard output, or a file. A file is written under a
 // temporary name beside it and renamed into place only when the run has finished, so a
-// refused or failed run leaves nothing half-written behind; an existing path that is not
-// a regular file (a device such as /dev/null, a pipe) is written in place, never replaced.
+// refused or failed run leaves nothing half-written behind. Only a writable regular file
+// is replaced (checkOutputPath: no folder, link or read-only file); a device such as
+// /dev/null or a pipe is written in place, never replaced.
 // The bytes go through the CSV writer, which checks every write and the close.
 #pragma once
 
@@ -20,7 +21,9 @@ struct OutputFile {
 // Opens `path` for writing ("-": standard output). On failure returns false with `error`
 // ("cannot write NAME: reason"); nothing is left behind.
 bool openOutput(OutputFile& file, const std::string& path, std::string& error);
-bool outputOpen(const OutputFile& file);
+inline bool outputOpen(const OutputFile& file) {
+  return file.csv.fd >= 0;
+}
 // Writes out what is buffered, closes and renames into place. False with `error` set
 // when any write or the close failed; the temporary file is then removed.
 bool commitOutput(OutputFile& file, std::string& error);

@@ -93,7 +93,7 @@ void writeSummary(ResearchOutputs& o) {
     csvRaw(f.csv, ",");
   }
   csvRaw(f.csv, ",");
-  if (st.intervals.count > 0) csvReal(f.csv, st.intervals.mean);
+  if (st.intervals.count > 0) csvReal(f.csv, meanInterval(st.intervals));
   csvRaw(f.csv, ",");
   if (st.intervals.count > 1) csvReal(f.csv, standardDeviation(st.intervals));
   csvRaw(f.csv, ",");
@@ -120,7 +120,7 @@ void writeIndividuals(ResearchOutputs& o) {
     csvRaw(f.csv, ",");
     csvReal(f.csv, leaderShare(st, i));
     csvRaw(f.csv, ",");
-    if (one.intervals.count > 0) csvReal(f.csv, one.intervals.mean);
+    if (one.intervals.count > 0) csvReal(f.csv, meanInterval(one.intervals));
     csvRaw(f.csv, ",");
     if (one.intervals.count > 1) csvReal(f.csv, standardDeviation(one.intervals));
     csvRaw(f.csv, "\n");

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace zirp {
@@ -18,11 +19,12 @@ bool later(const ChorusStats::Onset& a, const ChorusStats::Onset& b) {
   return a.timeMs != b.timeMs ? a.timeMs > b.timeMs : a.individual > b.individual;
 }
 
-// The smallest multiple of `step` that is >= t, for negative t too.
-std::int64_t multipleAtOrAfter(std::int64_t t, std::int64_t step) {
+// The number of the first sample at or after t: the smallest n with n * step >= t, for
+// negative t too.
+std::int64_t sampleAtOrAfter(std::int64_t t, std::int64_t step) {
   std::int64_t q = t / step;
   if (q * step < t) ++q;
-  return q * step;
+  return q;
 }
 
 void handOn(ChorusStats& stats, std::int64_t timeMs, double order) {
@@ -38,43 +40,156 @@ void handOn(ChorusStats& stats, std::int64_t timeMs, double order) {
   if (stats.sampleSink) stats.sampleSink(OrderSample{timeMs, order});
 }
 
+using Pair = double __attribute__((vector_size(16)));
+
+Pair loadPair(const std::array<double, 2>& p) {
+  Pair v;
+  std::memcpy(&v, p.data(), sizeof v);
+  return v;
+}
+
+void storePair(std::array<double, 2>& p, Pair v) {
+  std::memcpy(p.data(), &v, sizeof v);
+}
+
+std::array<double, 2>& waitingAt(ChorusStats& stats, std::int64_t sample) {
+  return stats.waitingSums[static_cast<std::size_t>(sample) & (stats.waitingSums.size() - 1)];
+}
+
 void handOnComplete(ChorusStats& stats) {
-  while (!stats.waiting.empty()) {
-    const ChorusStats::PendingSample& front = stats.waiting.front();
-    if (front.contributions < stats.settings.individualCount) break;
-    handOn(stats, front.timeMs,
-           std::hypot(front.sumCos, front.sumSin) / stats.settings.individualCount);
-    stats.waiting.pop_front();
+  const int count = stats.settings.individualCount;
+  if (stats.seenIndividuals < count) return;
+  // Complete: before the earliest of the individuals' last onsets.
+  const std::int64_t completeBelow = stats.individuals[stats.lastFirst].nextSample;
+  for (; stats.firstWaiting < std::min(completeBelow, stats.nextSample); ++stats.firstWaiting) {
+    const std::array<double, 2>& sums = waitingAt(stats, stats.firstWaiting);
+    handOn(stats, stats.firstWaiting * stats.settings.sampleMs,
+           std::hypot(sums[0], sums[1]) / count);
   }
 }
 
-// Makes samples wait up to (not including) `untilMs`.
-void extendWaiting(ChorusStats& stats, std::int64_t untilMs) {
-  while (stats.nextSampleMs < untilMs) {
-    if (stats.waiting.size() == kMaxWaitingSamples) {
-      stats.waiting.pop_front();
+void growRing(ChorusStats& stats) {
+  std::vector<std::array<double, 2>> sums(std::max<std::size_t>(64, 2 * stats.waitingSums.size()));
+  sums.swap(stats.waitingSums);
+  for (std::int64_t n = stats.firstWaiting; n < stats.nextSample; ++n) {
+    waitingAt(stats, n) = sums[static_cast<std::size_t>(n) & (sums.size() - 1)];
+  }
+}
+
+// Makes samples wait up to (not including) number `until`.
+void extendWaiting(ChorusStats& stats, std::int64_t until) {
+  for (; stats.nextSample < until; ++stats.nextSample) {
+    if (waitingSamples(stats) == kMaxWaitingSamples) {
+      ++stats.firstWaiting;
       ++stats.droppedSamples;
     }
-    stats.waiting.push_back({stats.nextSampleMs, 0, 0, 0});
-    stats.nextSampleMs += stats.settings.sampleMs;
+    if (waitingSamples(stats) == stats.waitingSums.size()) growRing(stats);
+    waitingAt(stats, stats.nextSample) = {0, 0};
   }
 }
 
-void samplePhases(ChorusStats& stats, std::int64_t fromMs, std::int64_t toMs) {
-  if (toMs <= fromMs) return;
-  extendWaiting(stats, toMs);
-  if (stats.waiting.empty()) return;
-  const std::int64_t frontMs = stats.waiting.front().timeMs;
-  const std::int64_t firstMs =
-      std::max(frontMs, multipleAtOrAfter(fromMs, stats.settings.sampleMs));
-  for (std::size_t k = static_cast<std::size_t>((firstMs - frontMs) / stats.settings.sampleMs);
-       k < stats.waiting.size(); ++k) {
-    ChorusStats::PendingSample& sample = stats.waiting[k];
-    if (sample.timeMs >= toMs) break;
-    const double angle = 2 * std::numbers::pi * phaseBetween(fromMs, toMs, sample.timeMs);
-    sample.sumCos += std::cos(angle);
-    sample.sumSin += std::sin(angle);
-    ++sample.contributions;
+// Moves `individual` to the end of the order of last onsets.
+void moveToLast(ChorusStats& stats, int individual, bool listed) {
+  if (listed) {
+    if (stats.lastLast == individual) return;
+    const std::int32_t before = stats.lastPrevious[individual], after = stats.lastNext[individual];
+    if (before != 0) {
+      stats.lastNext[before] = after;
+    } else {
+      stats.lastFirst = after;
+    }
+    stats.lastPrevious[after] = before;
+  }
+  stats.lastPrevious[individual] = stats.lastLast;
+  stats.lastNext[individual] = 0;
+  if (stats.lastLast != 0) {
+    stats.lastNext[stats.lastLast] = individual;
+  } else {
+    stats.lastFirst = individual;
+  }
+  stats.lastLast = individual;
+}
+
+// cos and sin of an angle: below 0.5 rad (the usual step from sample to sample) by their
+// series up to the 12th and 11th powers, whose first terms left out are below 1e-15 of the
+// result there, evaluated in pairs of terms so that the products do not wait on each
+// other (Estrin's scheme); the library beyond.
+void cosSin(double angle, double& c, double& s) {
+  if (std::abs(angle) < 0.5) {
+    const double x = angle * angle, x2 = x * x, x4 = x2 * x2;
+    c = (1 - x * (1.0 / 2)) + x2 * (1.0 / 24 - x * (1.0 / 720)) +
+        x4 * ((1.0 / 40320 - x * (1.0 / 3628800)) + x2 * (1.0 / 479001600));
+    s = angle * ((1 - x * (1.0 / 6)) + x2 * (1.0 / 120 - x * (1.0 / 5040)) +
+                 x4 * ((1.0 / 362880 - x * (1.0 / 39916800)) + x2 * (1.0 / 6227020800)));
+  } else {
+    c = std::cos(angle);
+    s = std::sin(angle);
+  }
+}
+
+// Adds z = (cos, sin) of 2 pi phase at `count` consecutive samples of the ring, z turning
+// by one fixed rotation from one sample to the next, and returns z of the sample after
+// them. Four chains, each of every fourth sample and turning by four steps, so that each
+// waits on a quarter as many products.
+Pair addTurning(std::array<double, 2>* sums, std::size_t count, Pair z, Pair turn) {
+  // v turned by (c, s) is (v0 c - v1 s, v1 c + v0 s) = v * (c, c) + (v1, v0) * (-s, s).
+  struct Rotation {
+    Pair cosines, sines;
+  };
+  const auto rotation = [](Pair by) {
+    return Rotation{__builtin_shufflevector(by, by, 0, 0),
+                    __builtin_shufflevector(by, by, 1, 1) * Pair{-1, 1}};
+  };
+  const auto rotate = [](Pair v, const Rotation& r) {
+    return v * r.cosines + __builtin_shufflevector(v, v, 1, 0) * r.sines;
+  };
+  const auto add = [sums](std::size_t k, Pair v) { storePair(sums[k], loadPair(sums[k]) + v); };
+  const Rotation once = rotation(turn);
+  const Rotation twice = rotation(rotate(turn, once));
+  Pair even = z, odd = rotate(z, once);
+  std::size_t k = 0;
+  for (; k + 1 < count; k += 2) {
+    add(k, even);
+    add(k + 1, odd);
+    even = rotate(even, twice);
+    odd = rotate(odd, twice);
+  }
+  if (k == count) return even;
+  add(k, even);
+  return odd;
+}
+
+// Adds the phases of one individual's interval [fromMs, toMs), whose samples are numbers
+// `first` up to (not including) `end`, at every one of them that waits. The phase grows by
+// the same step from sample to sample, so e^(2 pi i phase) turns by one fixed rotation;
+// it is computed afresh every kAnchorSteps so that rounding cannot build up.
+void samplePhases(ChorusStats& stats, IndividualStats& one, std::int64_t fromMs, std::int64_t toMs,
+                  std::int64_t first, std::int64_t end) {
+  constexpr std::int64_t kAnchorSteps = 64;
+  extendWaiting(stats, end);
+  first = std::max(first, stats.firstWaiting);
+  if (first >= end) return;
+  const std::int64_t sampleMs = stats.settings.sampleMs;
+  // One division for both angles: a full turn over the interval.
+  const double turnPerMs = 2 * std::numbers::pi / static_cast<double>(toMs - fromMs);
+  if (one.turnSpanMs != toMs - fromMs) {
+    one.turnSpanMs = toMs - fromMs;
+    cosSin(turnPerMs * static_cast<double>(sampleMs), one.turnCos, one.turnSin);
+  }
+  const Pair turn{one.turnCos, one.turnSin};
+  const auto capacity = static_cast<std::int64_t>(stats.waitingSums.size());
+  for (std::int64_t anchor = first; anchor < end; anchor += kAnchorSteps) {
+    double c = 0, s = 0;
+    cosSin(turnPerMs * static_cast<double>(anchor * sampleMs - fromMs), c, s);
+    Pair z{c, s};
+    // The samples of this stretch lie in the ring in at most two runs.
+    const std::int64_t stop = std::min(end, anchor + kAnchorSteps);
+    for (std::int64_t n = anchor; n < stop;) {
+      const std::int64_t slot = n & (capacity - 1);
+      const std::int64_t run = std::min(stop - n, capacity - slot);
+      z = addTurning(stats.waitingSums.data() + slot, static_cast<std::size_t>(run), z, turn);
+      n += run;
+    }
   }
 }
 
@@ -104,47 +219,61 @@ void release(ChorusStats& stats, const ChorusStats::Onset& onset) {
   ++one.chirps;
   countInCluster(stats, onset.timeMs, onset.individual);
 
+  const bool listed = one.seen;
+  const std::int64_t previousNext = one.nextSample;
+  if (stats.settings.samplesFromOnsets) {
+    one.nextSample = sampleAtOrAfter(onset.timeMs, stats.settings.sampleMs);
+  }
   if (one.seen) {
-    const double interval = static_cast<double>(onset.timeMs - one.lastOnsetMs);
-    addValue(one.intervals, interval);
-    addValue(stats.intervals, interval);
-    if (stats.settings.samplesFromOnsets) samplePhases(stats, one.lastOnsetMs, onset.timeMs);
+    const std::int64_t interval = onset.timeMs - one.lastOnsetMs;
+    addInterval(one.intervals, interval);
+    addInterval(stats.intervals, interval);
+    if (stats.settings.samplesFromOnsets) {
+      samplePhases(stats, one, one.lastOnsetMs, onset.timeMs, previousNext, one.nextSample);
+    }
   } else {
     one.seen = true;
     ++stats.seenIndividuals;
     if (stats.settings.samplesFromOnsets) {
       // Before this onset the individual has no phase: no earlier sample is in the span.
-      const std::int64_t firstMs = multipleAtOrAfter(onset.timeMs, stats.settings.sampleMs);
-      while (!stats.waiting.empty() && stats.waiting.front().timeMs < firstMs) {
-        stats.waiting.pop_front();
-      }
-      stats.nextSampleMs = std::max(stats.nextSampleMs, firstMs);
-      if (stats.seenIndividuals == 1) stats.nextSampleMs = firstMs;
+      if (stats.seenIndividuals == 1) stats.firstWaiting = stats.nextSample = one.nextSample;
+      stats.firstWaiting = std::max(stats.firstWaiting, one.nextSample);
+      stats.nextSample = std::max(stats.nextSample, stats.firstWaiting);
     }
   }
   one.lastOnsetMs = onset.timeMs;
-  if (stats.settings.samplesFromOnsets) handOnComplete(stats);
+  if (stats.settings.samplesFromOnsets) {
+    moveToLast(stats, onset.individual, listed);
+    handOnComplete(stats);
+  }
 }
 
 void releaseFirst(ChorusStats& stats) {
-  std::pop_heap(stats.pending.begin(), stats.pending.end(), later);
-  const ChorusStats::Onset onset = stats.pending.back();
-  stats.pending.pop_back();
+  const ChorusStats::Onset onset = stats.pending.front();
+  stats.pending.pop_front();
   release(stats, onset);
 }
 
 }  // namespace
 
-void addValue(RunningMoments& moments, double value) {
+void addInterval(IntervalMoments& moments, std::int64_t intervalMs) {
   ++moments.count;
-  const double delta = value - moments.mean;
-  moments.mean += delta / static_cast<double>(moments.count);
-  moments.squares += delta * (value - moments.mean);
+  moments.sum += intervalMs;
+  moments.squares += static_cast<WideInteger>(intervalMs) * intervalMs;
 }
 
-double standardDeviation(const RunningMoments& moments) {
+double meanInterval(const IntervalMoments& moments) {
+  assert(moments.count >= 1);
+  return static_cast<double>(moments.sum) / static_cast<double>(moments.count);
+}
+
+double standardDeviation(const IntervalMoments& moments) {
   assert(moments.count >= 2);
-  return std::sqrt(moments.squares / static_cast<double>(moments.count - 1));
+  // n (n - 1) variance = n sum(x^2) - (sum x)^2, exact in 128 bits for any run that ends.
+  const WideInteger n = moments.count;
+  const WideInteger scaled =
+      n * moments.squares - static_cast<WideInteger>(moments.sum) * moments.sum;
+  return std::sqrt(static_cast<double>(scaled) / static_cast<double>(n * (n - 1)));
 }
 
 void startChorusStats(ChorusStats& stats, const StatsSettings& settings, OrderSampleSink sink) {
@@ -153,6 +282,8 @@ void startChorusStats(ChorusStats& stats, const StatsSettings& settings, OrderSa
   stats.settings = settings;
   stats.sampleSink = std::move(sink);
   stats.individuals.assign(static_cast<std::size_t>(settings.individualCount) + 1, {});
+  stats.lastPrevious.assign(stats.individuals.size(), 0);
+  stats.lastNext.assign(stats.individuals.size(), 0);
 }
 
 void addOnset(ChorusStats& stats, std::int64_t timeMs, int individual) {
@@ -162,8 +293,14 @@ void addOnset(ChorusStats& stats, std::int64_t timeMs, int individual) {
     ++stats.lateOnsets;
     return;
   }
-  stats.pending.push_back(onset);
-  std::push_heap(stats.pending.begin(), stats.pending.end(), later);
+  if (stats.pending.empty() || !later(stats.pending.back(), onset)) {
+    stats.pending.push_back(onset);
+  } else {
+    stats.pending.insert(std::upper_bound(stats.pending.begin(), stats.pending.end(), onset,
+                                          [](const ChorusStats::Onset& a,
+                                             const ChorusStats::Onset& b) { return later(b, a); }),
+                         onset);
+  }
   stats.latestSeenMs = stats.anyOnset ? std::max(stats.latestSeenMs, timeMs) : timeMs;
   stats.anyOnset = true;
   while (!stats.pending.empty() &&
@@ -178,7 +315,7 @@ void addPhaseSample(ChorusStats& stats, std::int64_t timeMs, std::span<const dou
 
 void finishChorusStats(ChorusStats& stats) {
   while (!stats.pending.empty()) releaseFirst(stats);
-  stats.waiting.clear();
+  stats.firstWaiting = stats.nextSample;
 }
 
 double orderParameter(std::span<const double> phases) {

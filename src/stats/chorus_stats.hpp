@@ -10,6 +10,7 @@
 // the slowest individual's next onset.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -30,21 +31,29 @@ struct StatsSettings {
   bool samplesFromOnsets = true;
 };
 
-// Running mean and sum of squared deviations (Welford), so that a long run loses no digits.
-struct RunningMoments {
+// The intervals of whole milliseconds as exact integer sums, so that a run of any length
+// loses no digits and adding one costs no division.
+__extension__ typedef __int128 WideInteger;
+struct IntervalMoments {
   std::int64_t count = 0;
-  double mean = 0;
-  double squares = 0;
+  std::int64_t sum = 0;
+  WideInteger squares = 0;
 };
-void addValue(RunningMoments& moments, double value);
+void addInterval(IntervalMoments& moments, std::int64_t intervalMs);
+double meanInterval(const IntervalMoments& moments);  // needs count >= 1
 // Sample standard deviation (divisor count - 1); needs count >= 2.
-double standardDeviation(const RunningMoments& moments);
+double standardDeviation(const IntervalMoments& moments);
 
 struct IndividualStats {
   std::int64_t chirps = 0;
+  std::int64_t nextSample = 0;  // the number of the first sample after its last onset
+  // The turn of e^(2 pi i phase) from one sample to the next in an interval of
+  // turnSpanMs, kept because an individual that hears nothing repeats its interval.
+  std::int64_t turnSpanMs = 0;
+  double turnCos = 1, turnSin = 0;
   std::int64_t chirpsInClusters = 0;
   std::int64_t leads = 0;
-  RunningMoments intervals;  // ms between its successive onsets
+  IntervalMoments intervals;  // ms between its successive onsets
   bool seen = false;
   std::int64_t lastOnsetMs = 0;
 };
@@ -63,14 +72,15 @@ struct ChorusStats {
   std::vector<IndividualStats> individuals;
   std::int64_t chirps = 0;
   std::int64_t lateOnsets = 0;
-  RunningMoments intervals;
+  IntervalMoments intervals;
 
-  // Reorder buffer: a min-heap by (time, individual).
+  // Reorder buffer, sorted by (time, individual), oldest first. Onsets arrive nearly in
+  // order, so most go to the back and the rest close to it.
   struct Onset {
     std::int64_t timeMs;
     std::int32_t individual;
   };
-  std::vector<Onset> pending;
+  std::deque<Onset> pending;
   bool anyOnset = false;
   std::int64_t latestSeenMs = 0;
   bool released = false;
@@ -82,16 +92,19 @@ struct ChorusStats {
   std::int32_t clusterFirst = 0;
   std::int64_t previousOnsetMs = 0;
 
-  // Samples waiting for every individual's phase at their time, oldest first.
-  struct PendingSample {
-    std::int64_t timeMs;
-    double sumCos, sumSin;
-    std::int32_t contributions;
-  };
-  std::deque<PendingSample> waiting;
-  std::int64_t nextSampleMs = 0;  // the next sample time not yet waiting
+  // Samples waiting for every individual's phase at their time, oldest first. Sample n is
+  // at n * sampleMs; the waiting ones are numbers firstWaiting up to (not including)
+  // nextSample, held in a ring (capacity a power of two, grown as needed) at n mod its
+  // capacity, as the sums of cos and sin of 2 pi phase.
+  std::vector<std::array<double, 2>> waitingSums;
+  std::int64_t firstWaiting = 0, nextSample = 0;
   int seenIndividuals = 0;
   std::int64_t droppedSamples = 0;
+  // The individuals seen so far in the order of their last onsets, earliest first (a list
+  // linked through these, index 0 unused): a sample is complete once it lies before the
+  // first one's last onset.
+  std::vector<std::int32_t> lastPrevious, lastNext;
+  std::int32_t lastFirst = 0, lastLast = 0;
 
   // Samples handed on.
   std::int64_t samples = 0;
@@ -103,6 +116,9 @@ struct ChorusStats {
 
 // Samples kept waiting at most; a longer silence of one individual drops the oldest ones.
 constexpr std::size_t kMaxWaitingSamples = std::size_t{1} << 18;
+inline std::size_t waitingSamples(const ChorusStats& stats) {
+  return static_cast<std::size_t>(stats.nextSample - stats.firstWaiting);
+}
 
 void startChorusStats(ChorusStats& stats, const StatsSettings& settings, OrderSampleSink sink);
 // One onset of individual 1..individualCount, in any order within `reorderMs`.

@@ -2,6 +2,7 @@
 // table per individual, the plots, the progress line, and refused options that leave
 // nothing behind.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -231,7 +232,7 @@ TEST(Research, BadOptionsEndWithTwoAndLeaveNothingBehind) {
       {{"--summary", "missing/s.csv"}, "missing/s.csv"},
       {{"--summary", "s.csv", "--timeline", "missing/t.csv"}, "missing/t.csv"},
       {{"--events", "e.csv", "--plot", "missing/p.png"}, "missing/p.png"},
-      {{"--summary", "s.csv", "--timeline", "."}, "directory"},
+      {{"--summary", "s.csv", "--timeline", "."}, "folder"},
       {{"--sample", "0"}, "--sample"},
       {{"--sample", "010"}, "--sample"},
       {{"--window", "-5"}, "--window"},
@@ -271,6 +272,17 @@ TEST(Research, FileOutputsReplaceOnlyWhenComplete) {
   result = runIn(dir, {"--mode", "line", "--seed", "1", "--summary", "/dev/null"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  // A link is not replaced by a file, nor followed; a pipe nobody reads does not hang.
+  fs::create_symlink("s.csv", dir + "/run/link.csv");
+  ASSERT_EQ(mkfifo((dir + "/run/pipe").c_str(), 0600), 0);
+  for (const char* path : {"link.csv", "pipe"}) {
+    result = runIn(dir, {"--mode", "line", "--seed", "1", "--timeline", path});
+    EXPECT_EQ(result.exitCode, 2) << path;
+    EXPECT_NE(result.err.find(std::string("cannot write ") + path), std::string::npos)
+        << result.err;
+  }
+  EXPECT_TRUE(fs::is_symlink(dir + "/run/link.csv"));
+  EXPECT_EQ(readFile(old).rfind("version,mode,seed,", 0), 0u);
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST(ChorusStats, PerfectlySynchronousChorus) {
   const Result r = run(periodic({0, 0, 0}, 1000, 6), settingsFor(3));
   // The span runs from the common first onset to the common last one.
   EXPECT_EQ(sampleTimes(r), every(0, 5000, 100));
-  for (const OrderSample& s : r.samples) EXPECT_DOUBLE_EQ(s.orderParameter, 1) << s.timeMs;
+  for (const OrderSample& s : r.samples) EXPECT_NEAR(s.orderParameter, 1, 1e-12) << s.timeMs;
   std::int64_t syncMs = -1;
   EXPECT_TRUE(timeToSynchrony(r.stats, syncMs));
   EXPECT_EQ(syncMs, 0);
@@ -92,7 +92,7 @@ TEST(ChorusStats, PerfectlySynchronousChorus) {
   EXPECT_DOUBLE_EQ(leaderShare(r.stats, 1), 1);
   EXPECT_EQ(r.stats.chirps, 18);
   EXPECT_EQ(r.stats.intervals.count, 15);
-  EXPECT_DOUBLE_EQ(r.stats.intervals.mean, 1000);
+  EXPECT_DOUBLE_EQ(meanInterval(r.stats.intervals), 1000);
   EXPECT_DOUBLE_EQ(standardDeviation(r.stats.intervals), 0);
 }
 
@@ -134,9 +134,9 @@ TEST(ChorusStats, SpreadPhasesHaveNoOrder) {
 TEST(ChorusStats, ASingleIndividualIsInStepWithItself) {
   const Result r = run({{0, 1}, {900, 1}, {2000, 1}}, settingsFor(1));
   EXPECT_EQ(sampleTimes(r), every(0, 2000, 100));
-  for (const OrderSample& s : r.samples) EXPECT_DOUBLE_EQ(s.orderParameter, 1);
+  for (const OrderSample& s : r.samples) EXPECT_NEAR(s.orderParameter, 1, 1e-12);
   EXPECT_EQ(r.stats.clusters, 0);
-  EXPECT_DOUBLE_EQ(r.stats.individuals[1].intervals.mean, 1000);
+  EXPECT_DOUBLE_EQ(meanInterval(r.stats.individuals[1].intervals), 1000);
   EXPECT_NEAR(standardDeviation(r.stats.individuals[1].intervals), std::sqrt(20000.0), 1e-9);
 }
 
@@ -195,12 +195,13 @@ TEST(ChorusStats, OutOfOrderOnsetsGiveTheSortedResult) {
   ASSERT_EQ(a.samples.size(), b.samples.size());
   for (std::size_t k = 0; k < a.samples.size(); ++k) {
     EXPECT_EQ(a.samples[k].timeMs, b.samples[k].timeMs);
-    EXPECT_DOUBLE_EQ(a.samples[k].orderParameter, b.samples[k].orderParameter);
+    EXPECT_EQ(a.samples[k].orderParameter, b.samples[k].orderParameter);
   }
   EXPECT_EQ(b.stats.lateOnsets, 0);
   EXPECT_EQ(b.stats.clusters, a.stats.clusters);
   EXPECT_EQ(b.stats.individuals[2].leads, a.stats.individuals[2].leads);
-  EXPECT_DOUBLE_EQ(b.stats.intervals.mean, a.stats.intervals.mean);
+  EXPECT_EQ(b.stats.intervals.sum, a.stats.intervals.sum);
+  EXPECT_EQ(b.stats.intervals.squares, a.stats.intervals.squares);
 
   // One onset later than the window behind the latest is counted and left out.
   std::vector<Onset> late = sorted;
@@ -220,7 +221,7 @@ TEST(ChorusStats, BufferedOnsetsStayWithinTheReorderWindow) {
   for (const Onset& o : periodic({0, 500}, 1000, 2000)) {
     addOnset(stats, o.timeMs, o.individual);
     most = std::max(most, stats.pending.size());
-    EXPECT_LE(stats.waiting.size(), 11u);
+    EXPECT_LE(waitingSamples(stats), 11u);
   }
   EXPECT_LE(most, 8u);
   finishChorusStats(stats);
@@ -243,6 +244,40 @@ TEST(ChorusStats, ALongSilenceDropsTheOldestWaitingSamples) {
   EXPECT_EQ(r.stats.droppedSamples, dropped);
   ASSERT_EQ(r.samples.size(), kMaxWaitingSamples);
   EXPECT_EQ(r.samples.front().timeMs, dropped);
+}
+
+TEST(ChorusStats, SamplesAgreeWithThePhasesComputedOneByOne) {
+  // Irregular intervals from 3 ms to 3 s against 7 ms samples: short intervals turn by
+  // large steps, long ones span many anchors of the rotation.
+  std::mt19937 random(11);
+  const int count = 5;
+  std::vector<std::vector<std::int64_t>> onsetsOf(count + 1);
+  std::vector<Onset> onsets;
+  for (int i = 1; i <= count; ++i) {
+    std::int64_t t = static_cast<std::int64_t>(random() % 500);
+    for (int k = 0; k < 60; ++k) {
+      onsetsOf[i].push_back(t);
+      onsets.push_back({t, i});
+      t += 3 + static_cast<std::int64_t>(random() % 3000);
+    }
+  }
+  std::sort(onsets.begin(), onsets.end(), [](const Onset& a, const Onset& b) {
+    return a.timeMs != b.timeMs ? a.timeMs < b.timeMs : a.individual < b.individual;
+  });
+  StatsSettings settings = settingsFor(count);
+  settings.sampleMs = 7;
+  const Result r = run(onsets, settings);
+  ASSERT_GT(r.samples.size(), 1000u);
+  for (const OrderSample& s : r.samples) {
+    std::vector<double> phases;
+    for (int i = 1; i <= count; ++i) {
+      const std::vector<std::int64_t>& own = onsetsOf[i];
+      const auto after = std::upper_bound(own.begin(), own.end(), s.timeMs);
+      ASSERT_TRUE(after != own.begin() && after != own.end()) << s.timeMs;
+      phases.push_back(phaseBetween(*(after - 1), *after, s.timeMs));
+    }
+    EXPECT_NEAR(s.orderParameter, orderParameter(phases), 1e-12) << s.timeMs;
+  }
 }
 
 TEST(ChorusStats, PhaseSamplesOfTheAutomaton) {
