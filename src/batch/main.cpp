@@ -57,8 +57,8 @@ int printed(const std::string& text) {
   return kOutputFailedExitCode;
 }
 
-// Mode ca2 writes rows of cells (time_ms,row,column,onset_ms) to standard output; the
-// options of the individuals' outputs do not apply to it.
+// Mode ca2 writes rows of cells (time_ms,row,column,onset_ms) as its events; the other
+// outputs take its cells as the individuals.
 int runGridMode(const zirp::BatchOptions& options, std::int64_t steps,
                 const zirp::ResearchOptions& research, bool chirpsGiven, bool stepsGiven) {
   const auto refuse = [](const std::string& message) {
@@ -69,29 +69,28 @@ int runGridMode(const zirp::BatchOptions& options, std::int64_t steps,
     return refuse("--steps applies only to mode ca2; the other modes count --chirps");
   }
   if (chirpsGiven) return refuse("--chirps does not apply to mode ca2; it counts --steps");
-  const zirp::ResearchOptions plain;
-  if (research.events != plain.events || !research.summary.empty() || !research.timeline.empty() ||
-      !research.individuals.empty() || !research.plot.empty()) {
-    return refuse("mode ca2 writes its rows to standard output only");
+  std::string error;
+  zirp::ResearchOutputs outputs;
+  if (!zirp::openResearchOutputs(outputs, research, {options.mode, "ca2", options.seed, steps},
+                                 error)) {
+    std::cerr << "zirpenchor-batch: " << error << "\n";
+    return kUsageExitCode;
   }
   int exitCode = 0;
-  zirp::CsvWriter out;
-  // Closed at the end, so that an error the system reports only at close is seen too.
-  zirp::attachCsvWriter(out, STDOUT_FILENO, "standard output", true);
   try {
-    std::string error;
-    if (!zirp::runGridBatchCsv(options, steps, out, !research.noHeader, error)) {
+    const zirp::ResearchGridSink sink = zirp::researchGridSink(outputs);
+    if (!zirp::runGridBatchRows(options, steps, sink.grid, error, sink.started)) {
+      zirp::discardResearchOutputs(outputs);
       std::cerr << "zirpenchor-batch: " << error << "\n";
       exitCode = kUsageExitCode;
+    } else if (!zirp::finishResearchOutputs(outputs, error)) {
+      std::cerr << "zirpenchor-batch: " << error << "\n";
+      exitCode = kOutputFailedExitCode;
     }
   } catch (const zirp::ProgramExit& exit) {
-    zirp::flushCsv(out);
+    zirp::discardResearchOutputs(outputs);
     if (!exit.message.empty()) std::cerr << exit.message << "\n";
     exitCode = exit.code;
-  }
-  if (!zirp::closeCsv(out)) {
-    std::cerr << "zirpenchor-batch: cannot write " << out.error << "\n";
-    if (exitCode == 0) exitCode = kOutputFailedExitCode;
   }
   return exitCode;
 }

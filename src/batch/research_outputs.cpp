@@ -53,8 +53,9 @@ void writeSummary(ResearchOutputs& o) {
   if (!o.options.noHeader) {
     csvRaw(f.csv, "version,mode,seed");
     for (const BatchSettingValue& s : settings) csvRaw(f.csv, "," + s.name);
+    csvRaw(f.csv, o.run.batchMode == BatchCa2 ? ",steps" : ",chirps");
     csvRaw(f.csv,
-           ",chirps,onsets,sample_ms,window_ms,sync_level,samples,mean_order_parameter,"
+           ",onsets,sample_ms,window_ms,sync_level,samples,mean_order_parameter,"
            "final_order_parameter,time_to_sync_ms,clusters,top_leader,top_leader_share,"
            "mean_period_ms,period_sd_ms,late_onsets,dropped_samples\n");
   }
@@ -129,13 +130,22 @@ void writeIndividuals(ResearchOutputs& o) {
 
 std::string plotTitle(const ResearchOutputs& o) {
   const SimSettings& s = simSettings();
-  char text[256];
-  std::snprintf(text, sizeof text,
-                "Zirpenchor %s, seed %llu: %d individuals, period %d ms \xC2\xB1 %d, "
-                "chirp %u ms, phaseSpread %g, shiftSpread %g",
-                o.run.mode.c_str(), static_cast<unsigned long long>(o.run.seed),
-                o.stats.settings.individualCount, s.meanPeriod, s.periodSpread, s.chirpDuration,
-                s.phaseSpread, s.shiftSpread);
+  char text[320];
+  if (o.run.batchMode == BatchCa2) {
+    std::snprintf(text, sizeof text,
+                  "Zirpenchor ca2, seed %llu: %d x %d cells on a %s, %d neighbours, period %d ms "
+                  "\xC2\xB1 %d, chirp %u ms, step %d ms, shiftSpread %g",
+                  static_cast<unsigned long long>(o.run.seed), s.gridRows, s.gridColumns,
+                  s.gridTorus ? "torus" : "plane", s.fourNeighbours ? 4 : 8, s.meanPeriod,
+                  s.periodSpread, s.chirpDuration, s.gridTimeStep, s.shiftSpread);
+  } else {
+    std::snprintf(text, sizeof text,
+                  "Zirpenchor %s, seed %llu: %d individuals, period %d ms \xC2\xB1 %d, "
+                  "chirp %u ms, phaseSpread %g, shiftSpread %g",
+                  o.run.mode.c_str(), static_cast<unsigned long long>(o.run.seed),
+                  o.stats.settings.individualCount, s.meanPeriod, s.periodSpread, s.chirpDuration,
+                  s.phaseSpread, s.shiftSpread);
+  }
   return text;
 }
 
@@ -326,43 +336,106 @@ bool openResearchOutputs(ResearchOutputs& o, const ResearchOptions& options,
   return true;
 }
 
+namespace {
+
+// Once the settings are in place: the statistics, the plot and the headers.
+void beginRun(ResearchOutputs& o, int individualCount, bool grid) {
+  StatsSettings settings;
+  settings.individualCount = individualCount;
+  settings.sampleMs = o.options.sampleMs;
+  settings.windowMs = o.options.windowMs >= 0 ? o.options.windowMs : simSettings().chirpDuration;
+  settings.syncLevel = o.syncLevel;
+  if (grid) {
+    // The automaton's phases come from its cells; its onsets lie at most two steps
+    // before the step that hands them over.
+    settings.samplesFromOnsets = false;
+    settings.reorderMs = 4 * std::int64_t{simSettings().gridTimeStep};
+  }
+  OrderSampleSink samples;
+  if (outputOpen(o.timeline) || o.plot) {
+    samples = [&o](const OrderSample& sample) {
+      if (outputOpen(o.timeline)) {
+        csvInteger(o.timeline.csv, sample.timeMs);
+        csvRaw(o.timeline.csv, ",");
+        csvReal(o.timeline.csv, sample.orderParameter);
+        csvRaw(o.timeline.csv, "\n");
+      }
+      if (o.plot) plotOrder(*o.plot, sample.timeMs, sample.orderParameter);
+    };
+  }
+  o.feedStats = outputOpen(o.summary) || outputOpen(o.individuals) || outputOpen(o.timeline) ||
+                o.plot != nullptr;
+  startChorusStats(o.stats, settings, std::move(samples));
+  if (o.plot) startRunPlot(*o.plot, individualCount, !grid);
+  if (outputOpen(o.events)) {
+    csvRaw(o.events.csv, grid ? "time_ms,row,column,onset_ms\n" : "time_ms,individual\n");
+  }
+  if (outputOpen(o.timeline)) csvRaw(o.timeline.csv, "time_ms,order_parameter\n");
+  startProgress(o.progress, o.run.length + (grid ? 0 : individualCount),
+                ::isatty(STDERR_FILENO) == 1);
+}
+
+bool anyFailed(const ResearchOutputs& o) {
+  return csvFailed(o.events.csv) || csvFailed(o.summary.csv) || csvFailed(o.timeline.csv) ||
+         csvFailed(o.individuals.csv);
+}
+
+}  // namespace
+
 ResearchSink researchSink(ResearchOutputs& o) {
   ResearchSink sink;
-  sink.started = [&o] {
-    const int individualCount = simSettings().individualCount;
-    StatsSettings settings;
-    settings.individualCount = individualCount;
-    settings.sampleMs = o.options.sampleMs;
-    settings.windowMs = o.options.windowMs >= 0 ? o.options.windowMs : simSettings().chirpDuration;
-    settings.syncLevel = o.syncLevel;
-    OrderSampleSink samples;
-    if (outputOpen(o.timeline) || o.plot) {
-      samples = [&o](const OrderSample& sample) {
-        if (outputOpen(o.timeline)) {
-          csvInteger(o.timeline.csv, sample.timeMs);
-          csvRaw(o.timeline.csv, ",");
-          csvReal(o.timeline.csv, sample.orderParameter);
-          csvRaw(o.timeline.csv, "\n");
-        }
-        if (o.plot) plotOrder(*o.plot, sample.timeMs, sample.orderParameter);
-      };
-    }
-    startChorusStats(o.stats, settings, std::move(samples));
-    if (o.plot) startRunPlot(*o.plot, individualCount);
-    if (outputOpen(o.events)) csvRaw(o.events.csv, "time_ms,individual\n");
-    if (outputOpen(o.timeline)) csvRaw(o.timeline.csv, "time_ms,order_parameter\n");
-    startProgress(o.progress, o.run.length + individualCount, ::isatty(STDERR_FILENO) == 1);
-  };
+  sink.started = [&o] { beginRun(o, simSettings().individualCount, false); };
   sink.onset = [&o](std::int64_t timeMs, int individual) {
     ++o.onsets;
     if (outputOpen(o.events)) csvTimeRow(o.events.csv, timeMs, individual);
     // The statistics cost more than the run itself; only the outputs made of them pay.
-    if (outputOpen(o.summary) || outputOpen(o.individuals) || outputOpen(o.timeline) || o.plot)
-      addOnset(o.stats, timeMs, individual);
+    if (o.feedStats) addOnset(o.stats, timeMs, individual);
     if (o.plot) plotOnset(*o.plot, timeMs, individual);
     advanceProgress(o.progress, 1);
-    return !(csvFailed(o.events.csv) || csvFailed(o.summary.csv) || csvFailed(o.timeline.csv) ||
-             csvFailed(o.individuals.csv));
+    return !anyFailed(o);
+  };
+  return sink;
+}
+
+ResearchGridSink researchGridSink(ResearchOutputs& o) {
+  ResearchGridSink sink;
+  sink.started = [&o] {
+    const SimSettings& s = simSettings();
+    beginRun(o, s.gridRows * s.gridColumns, true);
+    o.nextPhaseSampleMs = 0;
+  };
+  sink.grid.row = [&o](const GridChirpRow& r) {
+    ++o.onsets;
+    if (outputOpen(o.events)) {
+      CsvWriter& out = o.events.csv;
+      csvInteger(out, r.timeMs);
+      csvChar(out, ',');
+      csvInteger(out, r.row);
+      csvChar(out, ',');
+      csvInteger(out, r.column);
+      csvChar(out, ',');
+      csvInteger(out, r.onsetMs);
+      csvEndRow(out);
+    }
+    if (o.feedStats)
+      addOnset(o.stats, r.onsetMs, (r.row - 1) * simSettings().gridColumns + r.column);
+    return !anyFailed(o);
+  };
+  sink.grid.step = [&o](const Grid& grid, Millis now) {
+    const std::int64_t timeMs = std::int64_t{now} - kGridStartMillis;
+    if (o.feedStats && timeMs >= o.nextPhaseSampleMs) {
+      o.phases.resize(static_cast<std::size_t>(grid.count));
+      for (std::int32_t k = 0; k < grid.count; ++k) o.phases[k] = gridCellPhase(grid.cells[k], now);
+      addPhaseSample(o.stats, timeMs, o.phases);
+      o.nextPhaseSampleMs = (timeMs / o.options.sampleMs + 1) * o.options.sampleMs;
+    }
+    if (o.plot) {
+      std::int32_t chirping = 0;
+      for (std::int32_t k = 0; k < grid.count; ++k) chirping += grid.cells[k].chirping ? 1 : 0;
+      plotActivity(*o.plot, timeMs, static_cast<double>(chirping) / grid.count);
+    }
+    advanceProgress(o.progress, 1);
+    return !anyFailed(o);
   };
   return sink;
 }

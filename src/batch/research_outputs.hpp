@@ -11,6 +11,7 @@
 #include <string>
 
 #include "batch/batch_run.hpp"
+#include "batch/grid_batch.hpp"
 #include "batch/output_file.hpp"
 #include "stats/chorus_stats.hpp"
 
@@ -46,7 +47,7 @@ struct RunDescription {
   BatchMode batchMode = BatchAll;
   std::string mode;
   std::uint64_t seed = 0;
-  std::int64_t length = 0;  // the run's --chirps (or --steps)
+  std::int64_t length = 0;  // the run's --chirps, or --steps in mode ca2
 };
 
 // Writes the chirps to standard error's terminal as they go: done, rate, time left.
@@ -72,6 +73,10 @@ struct ResearchOutputs {
   ChorusStats stats;
   std::unique_ptr<RunPlot> plot;
   std::int64_t onsets = 0;
+  bool feedStats = false;  // some output is made of the statistics
+  // The automaton: when the next phase sample is due, and room for the cells' phases.
+  std::int64_t nextPhaseSampleMs = 0;
+  std::vector<double> phases;
   Progress progress;
   ResearchOutputs();
   ~ResearchOutputs();
@@ -89,6 +94,15 @@ struct ResearchSink {
   std::function<void()> started;
 };
 ResearchSink researchSink(ResearchOutputs& outputs);
+// The same for the automaton (ca2): its chirp starts are the events and the onsets of the
+// statistics (cell (row, column) is individual (row - 1) * gridColumns + column); after
+// every step at or past a multiple of --sample ms the cells' phases give the order
+// parameter, and the plot counts the cells chirping.
+struct ResearchGridSink {
+  GridBatchSink grid;
+  std::function<void()> started;
+};
+ResearchGridSink researchGridSink(ResearchOutputs& outputs);
 // After the run: sorts in the last onsets, writes the summary, the table and the plot,
 // and puts every file in place. False with `error` when an output could not be written.
 bool finishResearchOutputs(ResearchOutputs& outputs, std::string& error);

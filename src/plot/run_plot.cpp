@@ -88,14 +88,17 @@ void drawFigure(const RunPlot& plot, cairo_t* cr, int width, int height, const P
     drawAxes(cr, upper, {0.5, n + 0.5, true, false, "individual"}, {0, spanS, false, false, ""},
              font);
   } else {
+    // A filled outline through the bins that hold steps.
     cairo_set_source_rgb(cr, 0.10, 0.25, 0.55);
     cairo_move_to(cr, upper.x, upper.y + upper.h);
+    double lastX = upper.x;
     for (int k = 0; k <= lastBin; ++k) {
-      const double f = plot.activityCount[k] > 0 ? plot.activitySum[k] / plot.activityCount[k] : 0;
-      cairo_line_to(cr, upper.x + k * binW, upper.y + upper.h - f * upper.h);
-      cairo_line_to(cr, upper.x + (k + 1) * binW, upper.y + upper.h - f * upper.h);
+      if (plot.activityCount[k] == 0) continue;
+      const double f = plot.activitySum[k] / plot.activityCount[k];
+      lastX = upper.x + (k + 0.5) * binW;
+      cairo_line_to(cr, lastX, upper.y + upper.h - f * upper.h);
     }
-    cairo_line_to(cr, upper.x + (lastBin + 1) * binW, upper.y + upper.h);
+    cairo_line_to(cr, lastX, upper.y + upper.h);
     cairo_close_path(cr);
     cairo_fill(cr);
     drawAxes(cr, upper, {0, 1, false, false, "fraction chirping"}, {0, spanS, false, false, ""},
@@ -107,10 +110,7 @@ void drawFigure(const RunPlot& plot, cairo_t* cr, int width, int height, const P
   cairo_set_line_width(cr, std::max(1.0, font / 8));
   bool drawing = false;
   for (int k = 0; k <= lastBin; ++k) {
-    if (plot.orderCount[k] == 0) {
-      drawing = false;
-      continue;
-    }
+    if (plot.orderCount[k] == 0) continue;
     const double r = plot.orderSum[k] / plot.orderCount[k];
     const double x = lower.x + (k + 0.5) * binW, y = lower.y + lower.h - r * lower.h;
     if (drawing) {
@@ -136,10 +136,10 @@ void drawFigure(const RunPlot& plot, cairo_t* cr, int width, int height, const P
 
 }  // namespace
 
-void startRunPlot(RunPlot& plot, int individualCount) {
+void startRunPlot(RunPlot& plot, int individualCount, bool raster) {
   plot = RunPlot{};
   plot.individualCount = individualCount;
-  plot.raster = individualCount <= kMaxRasterRows;
+  plot.raster = raster && individualCount <= kMaxRasterRows;
   if (plot.raster) plot.chirped.assign(static_cast<std::size_t>(individualCount) * kPlotBins, 0);
   plot.orderSum.assign(kPlotBins, 0);
   plot.activitySum.assign(kPlotBins, 0);

@@ -31,7 +31,8 @@ struct PlotLabels {
   double syncLevel = 0.9;
 };
 
-void startRunPlot(RunPlot& plot, int individualCount);
+// `raster` false: the upper panel shows the activity handed to plotActivity instead.
+void startRunPlot(RunPlot& plot, int individualCount, bool raster = true);
 void plotOnset(RunPlot& plot, std::int64_t timeMs, int individual);
 void plotOrder(RunPlot& plot, std::int64_t timeMs, double orderParameter);
 // The automaton: the share of cells that chirp in the step at `timeMs`.

@@ -116,7 +116,6 @@ TEST(GridBatch, RefusesBadAndInapplicableSettingsAndOptions) {
       {"--set", "gridTorus=2"},     {"--set", "individualCount=10"},
       {"--set", "singleTraces=1"},  {"--steps", "-5"},
       {"--steps", "1e3"},           {"--chirps", "10"},
-      {"--summary", "summary.csv"},
   };
   int k = 0;
   for (const auto& extra : refused) {

@@ -137,6 +137,36 @@ TEST(Research, OnsetsAndSamplesAgreeWithTheEvents) {
   EXPECT_EQ(std::to_string(chirps), row["onsets"]);
 }
 
+TEST(Research, TheAutomatonsCellsAreItsIndividuals) {
+  const std::string dir = scratchDir("research_ca2");
+  const std::vector<std::string> args{
+      "--mode",    "ca2",    "--seed",     "4",        "--steps",
+      "400",       "--set",  "gridRows=6", "--set",    "gridColumns=7",
+      "--summary", "s.csv",  "--timeline", "t.csv",    "--individuals",
+      "i.csv",     "--plot", "p.png",      "--events", "e.csv",
+      "--sample",  "50"};
+  const RunResult result = runIn(dir, args);
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.out, "");
+  std::map<std::string, std::string> row = parseSummary(readFile(dir + "/run/s.csv"));
+  EXPECT_EQ(row["mode"], "ca2");
+  EXPECT_EQ(row["steps"], "400");
+  EXPECT_EQ(row["gridRows"], "6");
+  EXPECT_EQ(row.count("individualCount"), 0u);  // the automaton does not read it
+  // 400 steps of 10 ms sampled every 50 ms from the first step.
+  EXPECT_EQ(row["samples"], "80");
+  const std::vector<std::string> events = lines(readFile(dir + "/run/e.csv"));
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events[0], "time_ms,row,column,onset_ms");
+  EXPECT_EQ(row["onsets"], std::to_string(events.size() - 1));
+  const std::vector<std::string> timeline = lines(readFile(dir + "/run/t.csv"));
+  ASSERT_EQ(timeline.size(), 81u);
+  EXPECT_EQ(timeline[1].substr(0, 2), "0,");
+  EXPECT_EQ(timeline[80].substr(0, 5), "3950,");
+  EXPECT_EQ(lines(readFile(dir + "/run/i.csv")).size(), 1u + 42u);
+  EXPECT_EQ(readFile(dir + "/run/p.png").substr(1, 3), "PNG");
+}
+
 TEST(Research, EventsNoneWritesNothingToStandardOutput) {
   const std::string dir = scratchDir("research_none");
   const RunResult result =
