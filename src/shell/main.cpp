@@ -40,10 +40,10 @@ struct Options {
 
 // The end of --help: the keys a newcomer needs first.
 constexpr char kExitCodes[] =
-    "Exit codes: 0 after eXit; 1 an output (a picture or dump of the key script, or\n"
-    "standard output) could not be written, with one line naming it and the reason;\n"
-    "2 bad command line; 3 the key script ended; otherwise the run-time error code of a\n"
-    "failed save file (SCHIRM.TMP).";
+    "Exit codes: 0 after eXit; 1 no memory left for a chirp event, or an output (a\n"
+    "picture or dump of the key script, or standard output) could not be written, with\n"
+    "one line naming it and the reason; 2 bad command line (one line); 3 the key script\n"
+    "ended; otherwise the run-time error code of a failed save file (SCHIRM.TMP).";
 
 constexpr char kKeySummary[] = R"(Keys:
   Main menu     Up/Down move the bar, Enter chooses, or type the entry's letter
@@ -58,8 +58,9 @@ constexpr char kKeySummary[] = R"(Keys:
 README.md (installed in share/doc/zirpenchor) explains every menu entry and field.
 )";
 
-int usageError(const CLI::App& app, const std::string& message) {
-  std::cerr << "zirpenchor: " << message << "\n" << app.help();
+// One line, as the batch runner gives: the help would bury the reason under a page.
+int usageError(const std::string& message) {
+  std::cerr << "zirpenchor: " << message << " (see --help)\n";
   return kUsageExitCode;
 }
 
@@ -122,7 +123,7 @@ int run(int argc, char** argv) {
     std::cout << version.what() << "\n";
     return 0;
   } catch (const CLI::ParseError& error) {
-    return usageError(app, error.what());
+    return usageError(error.what());
   }
 
   zirp::KeyScript script;
@@ -130,11 +131,11 @@ int run(int argc, char** argv) {
     std::string text;
     std::string error;
     if (options.keysFile && !zirp::readInputFile(*options.keysFile, text, error)) {
-      return usageError(app, "--keys-file: " + error);
+      return usageError("--keys-file: " + error);
     }
     if (options.keys) text = *options.keys;
     auto parsed = zirp::parseKeyScript(text, error);
-    if (!parsed) return usageError(app, (options.keys ? "--keys: " : "--keys-file: ") + error);
+    if (!parsed) return usageError((options.keys ? "--keys: " : "--keys-file: ") + error);
     script = std::move(*parsed);
   }
 

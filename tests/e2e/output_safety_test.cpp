@@ -174,7 +174,8 @@ TEST(OutputTarget, WritableFileIsReplaced) {
 TEST(OutputLost, HelpNamesTheExitCode) {
   const std::string dir = scratchDir("help_exit_codes");
   const RunResult program = runExecutable(ZIRP_BINARY, {"--help"}, RunOptions{}, dir);
-  EXPECT_NE(program.out.find("1 an output"), std::string::npos) << program.out;
+  EXPECT_NE(program.out.find("1 no memory left for a chirp event, or an output"), std::string::npos)
+      << program.out;
   const RunResult batch = runExecutable(ZIRP_BATCH_BINARY, {"--help"}, RunOptions{}, dir);
   EXPECT_NE(batch.out.find("an output could not be written"), std::string::npos) << batch.out;
 }
@@ -184,8 +185,8 @@ TEST(KeysFile, FolderIsAReadError) {
   const RunResult result =
       runProgram({"--headless", "--keys-file", root}, RunOptions{root + "/run", false, {}, {}});
   EXPECT_EQ(result.exitCode, 2) << result.err;
-  const std::string firstLine = result.err.substr(0, result.err.find('\n'));
-  EXPECT_EQ(firstLine, "zirpenchor: --keys-file: cannot read " + root + ": Is a directory");
+  EXPECT_EQ(result.err,
+            "zirpenchor: --keys-file: cannot read " + root + ": Is a directory (see --help)\n");
 }
 
 }  // namespace

@@ -155,14 +155,14 @@ void PrintTo(const UsageCase& c, std::ostream* os) {
 
 class CommandLineError : public ::testing::TestWithParam<UsageCase> {};
 
-TEST_P(CommandLineError, ExitsWithTwoAndUsage) {
+TEST_P(CommandLineError, ExitsWithTwoAndOneLine) {
   Scratch dir(std::string("usage_") + GetParam().what);
   const RunResult result = runProgram(GetParam().args, dir.options());
   EXPECT_EQ(result.exitCode, 2) << result.err;
-  const std::string firstLine = result.err.substr(0, result.err.find('\n'));
-  EXPECT_EQ(firstLine.rfind("zirpenchor: ", 0), 0u) << result.err;
-  EXPECT_LT(firstLine.size(), 120u) << "one short line: " << firstLine;
-  EXPECT_NE(result.err.find("Usage"), std::string::npos) << result.err;
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  EXPECT_EQ(result.err.rfind("zirpenchor: ", 0), 0u) << result.err;
+  EXPECT_LT(result.err.size(), 160u) << "one short line: " << result.err;
+  EXPECT_NE(result.err.find("(see --help)\n"), std::string::npos) << result.err;
   EXPECT_EQ(result.out, "");
 }
 
