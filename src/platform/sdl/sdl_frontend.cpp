@@ -25,9 +25,40 @@
 #include "platform/screenshot.hpp"
 #include "platform/sdl/sdl_keys.hpp"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZIRP_LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZIRP_LEAK_CHECKER 1
+#endif
+#endif
+#ifdef ZIRP_LEAK_CHECKER
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 namespace zirp {
 
 namespace {
+
+// SDL_Quit unloads the system's GL driver (Mesa's *_dri.so, loaded for the renderer),
+// and what the driver still held then shows as a leak without a module name, which no
+// suppression can match. In the sanitizer build the driver stays loaded to the end, so
+// its memory stays reachable and the leak check sees only what is really lost.
+void keepGlDriverLoaded() {
+#ifdef ZIRP_LEAK_CHECKER
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void*) {
+        const std::string name = info->dlpi_name != nullptr ? info->dlpi_name : "";
+        if (name.size() > 7 && name.compare(name.size() - 7, 7, "_dri.so") == 0) {
+          // Takes a reference that is never given back, so no dlclose unloads it.
+          dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        }
+        return 0;
+      },
+      nullptr);
+#endif
+}
 
 constexpr char kTitle[] = "Zirpenchorsimulator";
 constexpr char kPausedTitle[] = "Zirpenchorsimulator - angehalten (Pause: weiter)";
@@ -281,6 +312,7 @@ bool SdlFrontend::open(const SdlOptions& options, std::string& error) {
   // program's loops in present; the 60 frames a second cap is our own timing.
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  keepGlDriverLoaded();
   if (renderer_ == nullptr) return fail("cannot draw into the window");
   textTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                    kTextPixelWidth, kTextPixelHeight);
