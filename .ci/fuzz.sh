@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets (the fuzz preset, Debian's clang) and runs each for a
 # bounded time on a copy of its seed corpus in the repository; a crash, a leak, a
 # sanitizer report or an input slower than the timeout fails, and the input is kept.
-#   bash .ci/fuzz.sh [SECONDS_PER_TARGET]   (default 12; `make fuzz SECONDS=600` for long)
+#   bash .ci/fuzz.sh [SECONDS_PER_TARGET]   (default 12; `make fuzz FUZZ_SECONDS=600` for long)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
