@@ -27,10 +27,12 @@ Millis clockMillis();
 // in order. Each uniform real is such a number times 2^-53; scaling by a power of two
 // commutes with every rounding of these sums (all far from the subnormal range), so this
 // sum scaled once is bit for bit the sum of the twelve reals.
+// The sum starts at the first number rather than at 0.0 + it, the same value (no number
+// is -0.0) one addition sooner.
 inline double sumOfTwelve(RandomState& state) {
-  double sum = 0.0;
-#pragma GCC unroll 12
-  for (int i = 0; i < 12; ++i) sum = sum + static_cast<double>(nextRandom(state) >> 11);
+  double sum = static_cast<double>(nextRandom(state) >> 11);
+#pragma GCC unroll 11
+  for (int i = 1; i < 12; ++i) sum = sum + static_cast<double>(nextRandom(state) >> 11);
   return sum;
 }
 
