@@ -121,51 +121,86 @@ void freeQueue(ChirpQueue& queue) {
 
 namespace {
 
-// Four 32-bit lanes; GCC's vector extensions give SSE2 here and the like elsewhere.
-using Lanes = std::int32_t __attribute__((vector_size(16)));
-
 static_assert(sizeof(Oscillator) == 16 && offsetof(Oscillator, period) == 0 &&
                   offsetof(Oscillator, cycleStart) == 4,
-              "the scan reads an individual's period and cycle start as one 16-byte record");
+              "the scan reads an individual's period and cycle start from its 16-byte record");
 
-Lanes loadRecord(const Oscillator& o) {
-  Lanes lanes;
-  std::memcpy(&lanes, &o, sizeof lanes);
-  return lanes;
-}
+// GCC's vector extensions: SSE2 registers for four lanes, AVX2 ones for eight.
+template <int Width>
+struct LaneTypes;
+template <>
+struct LaneTypes<4> {
+  using Lanes = std::int32_t __attribute__((vector_size(16)));
+  using UnsignedLanes = std::uint32_t __attribute__((vector_size(16)));
+  using Floats = float __attribute__((vector_size(16)));
+};
+template <>
+struct LaneTypes<8> {
+  using Lanes = std::int32_t __attribute__((vector_size(32)));
+  using UnsignedLanes = std::uint32_t __attribute__((vector_size(32)));
+  using Floats = float __attribute__((vector_size(32)));
+};
 
 // One pass over the population for both rules of a chirp: the earliest due time (ties to
-// the lowest number) and the latest end of a last chirp. Four individuals go through at
-// once without a branch; each lane keeps its own earliest and latest, and since a lane
-// sees its individuals in rising order, a strict comparison keeps the lowest number.
-SenderScan scanPopulation(const Population& population, int count, std::int32_t duration) {
-  const Lanes durations = {duration, duration, duration, duration};
-  // Due times and chirp ends of individuals i..i + 3.
+// the lowest number) and the latest end of a last chirp. `Width` individuals (4 or 8) go
+// through at once without a branch; each lane keeps its own earliest and latest, and
+// since a lane sees its individuals in rising order, a strict comparison keeps the lowest
+// number. Inlined into each caller, so that it is built for that caller's processor.
+template <int Width>
+[[gnu::always_inline]] inline SenderScan scanInLanes(const Population& population, int count,
+                                                     std::int32_t duration) {
+  using Lanes = typename LaneTypes<Width>::Lanes;
+  using UnsignedLanes = typename LaneTypes<Width>::UnsignedLanes;
+  using Floats = typename LaneTypes<Width>::Floats;
+  Lanes durations, steps, offsets;
+  for (int lane = 0; lane < Width; ++lane) {
+    durations[lane] = duration;
+    steps[lane] = Width;
+    // The lane each of the group's individuals lands in (see `group`).
+    offsets[lane] = Width == 4 ? lane : lane % 4 / 2 * 4 + lane % 2 * 2 + lane / 4;
+  }
+  // Due times and chirp ends of individuals i..i + Width - 1, in the lanes of `offsets`.
+  // The transposition is done on floats, one shufps per shuffle (each stays within its
+  // 16-byte half); it only moves bits.
   auto group = [&](int i, Lanes& due, Lanes& end) {
-    const Lanes r0 = loadRecord(population[i]), r1 = loadRecord(population[i + 1]);
-    const Lanes r2 = loadRecord(population[i + 2]), r3 = loadRecord(population[i + 3]);
-    // Transposed: the four periods in one vector, the four cycle starts in another.
-    const Lanes low01 = __builtin_shufflevector(r0, r1, 0, 4, 1, 5);
-    const Lanes low23 = __builtin_shufflevector(r2, r3, 0, 4, 1, 5);
-    const Lanes periods = __builtin_shufflevector(low01, low23, 0, 1, 4, 5);
-    const Lanes starts = __builtin_shufflevector(low01, low23, 2, 3, 6, 7);
+    UnsignedLanes periods, starts;
+    if constexpr (Width == 4) {
+      Floats r0, r1, r2, r3;  // one record each
+      std::memcpy(&r0, &population[i], sizeof r0);
+      std::memcpy(&r1, &population[i + 1], sizeof r1);
+      std::memcpy(&r2, &population[i + 2], sizeof r2);
+      std::memcpy(&r3, &population[i + 3], sizeof r3);
+      const Floats low01 = __builtin_shufflevector(r0, r1, 0, 1, 4, 5);
+      const Floats low23 = __builtin_shufflevector(r2, r3, 0, 1, 4, 5);
+      periods = reinterpret_cast<UnsignedLanes>(__builtin_shufflevector(low01, low23, 0, 2, 4, 6));
+      starts = reinterpret_cast<UnsignedLanes>(__builtin_shufflevector(low01, low23, 1, 3, 5, 7));
+    } else {
+      Floats r0, r1, r2, r3;  // two records each
+      std::memcpy(&r0, &population[i], sizeof r0);
+      std::memcpy(&r1, &population[i + 2], sizeof r1);
+      std::memcpy(&r2, &population[i + 4], sizeof r2);
+      std::memcpy(&r3, &population[i + 6], sizeof r3);
+      // Period and cycle start of i, i + 2 | i + 1, i + 3 (and of i + 4, i + 6 | i + 5, i + 7).
+      const Floats low02 = __builtin_shufflevector(r0, r1, 0, 1, 8, 9, 4, 5, 12, 13);
+      const Floats low46 = __builtin_shufflevector(r2, r3, 0, 1, 8, 9, 4, 5, 12, 13);
+      periods = reinterpret_cast<UnsignedLanes>(
+          __builtin_shufflevector(low02, low46, 0, 2, 8, 10, 4, 6, 12, 14));
+      starts = reinterpret_cast<UnsignedLanes>(
+          __builtin_shufflevector(low02, low46, 1, 3, 9, 11, 5, 7, 13, 15));
+    }
     // Unsigned lanes add as the model's 32-bit two's complement times wrap.
-    using Unsigned = std::uint32_t __attribute__((vector_size(16)));
-    due = reinterpret_cast<Lanes>(reinterpret_cast<Unsigned>(starts) +
-                                  reinterpret_cast<Unsigned>(periods));
-    end = reinterpret_cast<Lanes>(reinterpret_cast<Unsigned>(starts) +
-                                  reinterpret_cast<Unsigned>(durations));
+    due = reinterpret_cast<Lanes>(starts + periods);
+    end = reinterpret_cast<Lanes>(starts + reinterpret_cast<UnsignedLanes>(durations));
   };
   SenderScan scan{0, 0, INT32_MIN};
   int i = 1;
-  if (count >= 4) {
+  if (count >= Width) {
     Lanes bestDue, latestEnd;
     group(1, bestDue, latestEnd);
-    Lanes bestIndex = {1, 2, 3, 4};
-    Lanes index = bestIndex;
-    const Lanes four = {4, 4, 4, 4};
-    for (i = 5; i + 3 <= count; i += 4) {
-      index += four;
+    Lanes index = offsets + 1;
+    Lanes bestIndex = index;
+    for (i = 1 + Width; i + Width - 1 <= count; i += Width) {
+      index += steps;
       Lanes due, end;
       group(i, due, end);
       const Lanes earlier = due < bestDue;
@@ -177,7 +212,7 @@ SenderScan scanPopulation(const Population& population, int count, std::int32_t 
     scan.sender = bestIndex[0];
     scan.due = bestDue[0];
     scan.latestEnd = latestEnd[0];
-    for (int lane = 1; lane < 4; ++lane) {
+    for (int lane = 1; lane < Width; ++lane) {
       if (bestDue[lane] < scan.due ||
           (bestDue[lane] == scan.due && bestIndex[lane] < scan.sender)) {
         scan.due = bestDue[lane];
@@ -198,11 +233,26 @@ SenderScan scanPopulation(const Population& population, int count, std::int32_t 
   return scan;
 }
 
+// The widest scan the processor has, chosen once when the program is loaded.
+[[gnu::target("default")]] SenderScan scanWidest(const Population& population, int count,
+                                                 std::int32_t duration) {
+  return scanInLanes<4>(population, count, duration);
+}
+[[gnu::target("avx2")]] SenderScan scanWidest(const Population& population, int count,
+                                              std::int32_t duration) {
+  return scanInLanes<8>(population, count, duration);
+}
+
 }  // namespace
+
+SenderScan scanForSenderInFours(const Population& population, int count) {
+  assert(count >= 1);
+  return scanInLanes<4>(population, count, simSettings().chirpDuration);
+}
 
 SenderScan scanForSender(const Population& population, int count) {
   assert(count >= 1);
-  return scanPopulation(population, count, simSettings().chirpDuration);
+  return scanWidest(population, count, simSettings().chirpDuration);
 }
 
 int chooseSender(const Population& population, int count, Millis& best) {

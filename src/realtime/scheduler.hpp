@@ -68,6 +68,9 @@ struct SenderScan {
   bool masks(Millis onset) const { return latestEnd >= onset; }
 };
 SenderScan scanForSender(const Population& population, int count);
+// The same four individuals at a time, as processors without AVX2 scan: scanForSender
+// takes eight at a time where it can, and a test holds both to the plain rules.
+SenderScan scanForSenderInFours(const Population& population, int count);
 
 struct HearerList {
   std::array<std::int16_t, kPopulationCapacity> numbers{};

@@ -89,17 +89,20 @@ TEST_F(SchedulerTest, OnePassScanAgreesWithThePlainScanAndMasking) {
         due = d;
       }
     }
-    const SenderScan scan = scanForSender(population, count);
-    ASSERT_EQ(scan.sender, sender) << "trial " << trial;
-    ASSERT_EQ(scan.due, due) << "trial " << trial;
     Millis best = 0;
     ASSERT_EQ(chooseSender(population, count, best), sender);
     ASSERT_EQ(best, due);
-    // Onsets around the latest end, and the chosen one itself.
-    for (const Millis onset : {due, scan.latestEnd, wrap(std::int64_t{scan.latestEnd} + 1),
-                               wrap(std::int64_t{scan.latestEnd} - 1)}) {
-      ASSERT_EQ(scan.masks(onset), chirpMasked(population, count, onset))
-          << "trial " << trial << " onset " << onset;
+    // The widest scan of this processor and the one of processors without AVX2.
+    for (const SenderScan& scan :
+         {scanForSender(population, count), scanForSenderInFours(population, count)}) {
+      ASSERT_EQ(scan.sender, sender) << "trial " << trial;
+      ASSERT_EQ(scan.due, due) << "trial " << trial;
+      // Onsets around the latest end, and the chosen one itself.
+      for (const Millis onset : {due, scan.latestEnd, wrap(std::int64_t{scan.latestEnd} + 1),
+                                 wrap(std::int64_t{scan.latestEnd} - 1)}) {
+        ASSERT_EQ(scan.masks(onset), chirpMasked(population, count, onset))
+            << "trial " << trial << " onset " << onset;
+      }
     }
   }
 }
