@@ -68,10 +68,18 @@ std::string hexCode(char32_t codePoint) {
   return text;
 }
 
+// libpng's own handlers print to standard error; the caller reports a failure in its one
+// line, with the system's reason.
+[[noreturn]] void pngFailed(png_structp png, png_const_charp) {
+  png_longjmp(png, 1);
+}
+
+void pngWarning(png_structp, png_const_charp) {}
+
 // libpng reports errors by longjmp, so this function holds no object with a destructor;
 // the caller owns the file and the packed rows.
 bool writePngRows(std::FILE* file, int width, int height, png_bytep* rows, const char** error) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFailed, pngWarning);
   if (!png) {
     *error = "out of memory";
     return false;

@@ -79,6 +79,79 @@ INSTANTIATE_TEST_SUITE_P(EveryFileOption, BatchFileOnFullDevice,
                          ::testing::Values("--events", "--summary", "--timeline", "--individuals"),
                          [](const auto& testInfo) { return std::string(testInfo.param + 2); });
 
+// A regular file on a full file system: a tmpfs of 64 kB, mounted in a mount namespace of
+// the test's own (util-linux's unshare, as an unprivileged user through a user namespace).
+// `script` runs in sh with $1 the mount point, $2 zirpenchor, $3 zirpenchor-batch and $4
+// the scratch folder outside the tmpfs.
+struct FullFileSystemCase {
+  const char* what;
+  const char* script;
+  const char* program;   // the one line on standard error starts with this
+  const char* file;      // and names this file in the tmpfs
+  const char* keptFile;  // what "e.csv" must still hold, or nothing for no check
+};
+
+void PrintTo(const FullFileSystemCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class OutputOnFullFileSystem : public ::testing::TestWithParam<FullFileSystemCase> {};
+
+TEST_P(OutputOnFullFileSystem, EndsWithOneAndOneLine) {
+  const FullFileSystemCase& c = GetParam();
+  const std::string root = scratchDir(std::string("full_fs_") + c.what);
+  const std::string mount = root + "/fs";
+  fs::create_directory(mount);
+  const std::string script = std::string(
+                                 "mount -t tmpfs -o size=64k tmpfs \"$1\" || exit 77\n"
+                                 ": > \"$4/mounted\"\n") +
+                             c.script +
+                             "\nrc=$?\n"
+                             "ls \"$1\" > \"$4/listing\"\n"
+                             "[ -f \"$1/e.csv\" ] && cp \"$1/e.csv\" \"$4/e.csv\"\n"
+                             "exit $rc\n";
+  const RunResult result =
+      runExecutable("/usr/bin/unshare",
+                    {"--user", "--map-root-user", "--mount", "sh", "-c", script, "sh", mount,
+                     ZIRP_BINARY, ZIRP_BATCH_BINARY, root},
+                    RunOptions{root + "/run", false, {}, {}}, root);
+  if (!fs::exists(root + "/mounted")) {
+    GTEST_SKIP() << "cannot mount a tmpfs in a namespace of our own here: " << result.err;
+  }
+  EXPECT_EQ(result.exitCode, 1) << result.err;
+  EXPECT_EQ(result.err, std::string(c.program) + "cannot write " + mount + "/" + c.file +
+                            ": No space left on device\n");
+  if (c.keptFile != nullptr) {
+    EXPECT_EQ(readFile(root + "/e.csv"), c.keptFile);
+  }
+  // No partial file is left beside the target.
+  EXPECT_EQ(readFile(root + "/listing").find(".part"), std::string::npos)
+      << readFile(root + "/listing");
+}
+
+// The batch runner's rows would fill the tmpfs many times over; the program's pictures
+// and dumps meet a tmpfs that a file of zeros has filled.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OutputOnFullFileSystem,
+    ::testing::Values(
+        FullFileSystemCase{"BatchEventsKeepTheOldFile",
+                           "echo old > \"$1/e.csv\"\n"
+                           "\"$3\" --mode all --seed 1 --chirps 100000 --events \"$1/e.csv\"",
+                           "zirpenchor-batch: ", "e.csv", "old\n"},
+        FullFileSystemCase{"Shot",
+                           "dd if=/dev/zero of=\"$1/fill\" bs=4k 2>/dev/null\n"
+                           "\"$2\" --headless --seed 1 --keys \"<shot $1/a.png>X\"",
+                           "", "a.png", nullptr},
+        FullFileSystemCase{"Text",
+                           "dd if=/dev/zero of=\"$1/fill\" bs=4k 2>/dev/null\n"
+                           "\"$2\" --headless --seed 1 --keys \"<text $1/a.txt>X\"",
+                           "", "a.txt", nullptr},
+        FullFileSystemCase{"Attr",
+                           "dd if=/dev/zero of=\"$1/fill\" bs=4k 2>/dev/null\n"
+                           "\"$2\" --headless --seed 1 --keys \"<attr $1/a.attr>X\"",
+                           "", "a.attr", nullptr}),
+    [](const auto& testInfo) { return std::string(testInfo.param.what); });
+
 // What stands at the output path before the run; `keep` is what it must still hold.
 enum class Target { Symlink, ReadOnlyFile, Fifo, Folder, DeviceLink };
 
