@@ -3,7 +3,7 @@
 
 Runs the headless program once per duration and prints its peak resident memory, and the
 ratio of each peak to the one-hour run's: a flat line (ratios near 1.00) means nothing
-grows with the length of a run. The text screen at the end is kept to show the run lasted.
+grows with the length of a run. Each run must end with 0 after its Esc and X.
 
   bench/soak.py [BINARY] [--hours 1,6,12,24]      (needs /usr/bin/time: package time)
 """
