@@ -5,8 +5,15 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <charconv>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "model/settings.hpp"
 #include "platform/plain_decimal.hpp"
@@ -18,6 +25,35 @@ namespace {
 
 // Checks the progress clock only every so many onsets, so that a chirp costs an add.
 constexpr std::int64_t kProgressStride = 4096;
+
+// Onsets handed to the worker at once, and blocks that may wait for it at most.
+constexpr std::size_t kWorkerBlock = 4096;
+constexpr std::size_t kWorkerBlocksWaiting = 4;
+
+}  // namespace
+
+// The statistics of a run cost about half as much as the run itself. Where a second core
+// is free, a thread computes them beside the run from blocks of onsets handed over in
+// order, so that they come out the same; the run waits (it does not spin) when the thread
+// falls behind by more than a few blocks, so memory stays bounded.
+struct StatsWorker {
+  struct Onset {
+    std::int64_t timeMs;
+    int individual;
+  };
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<std::vector<Onset>> handed;  // full blocks, oldest first
+  std::vector<std::vector<Onset>> spare;  // emptied blocks, to be filled again
+  bool closing = false;                   // no more blocks come
+  bool cancelled = false;                 // and those waiting are not wanted
+  std::vector<Onset> filling;             // the run's side: the block being filled
+  std::atomic<bool> outputFailed{false};  // the timeline could not be written
+  std::exception_ptr failure;             // read once the thread has ended
+  std::thread thread;
+};
+
+namespace {
 
 CLI::Validator plainRealCheck(double low, double high) {
   return CLI::Validator(
@@ -376,21 +412,114 @@ void beginRun(ResearchOutputs& o, int individualCount, bool grid) {
 }
 
 bool anyFailed(const ResearchOutputs& o) {
+  if (o.worker) {
+    return csvFailed(o.events.csv) || o.worker->outputFailed.load(std::memory_order_relaxed);
+  }
   return csvFailed(o.events.csv) || csvFailed(o.summary.csv) || csvFailed(o.timeline.csv) ||
          csvFailed(o.individuals.csv);
+}
+
+// What the statistics and the plot make of one onset, on whichever thread computes them.
+void takeOnset(ResearchOutputs& o, std::int64_t timeMs, int individual) {
+  if (o.feedStats) addOnset(o.stats, timeMs, individual);
+  if (o.plot) plotOnset(*o.plot, timeMs, individual);
+}
+
+void workOnBlocks(ResearchOutputs& o) {
+  StatsWorker& w = *o.worker;
+  for (;;) {
+    std::vector<StatsWorker::Onset> block;
+    {
+      std::unique_lock lock(w.mutex);
+      w.changed.wait(lock, [&w] { return !w.handed.empty() || w.closing; });
+      if (w.cancelled || w.handed.empty()) return;
+      block = std::move(w.handed.front());
+      w.handed.pop_front();
+    }
+    w.changed.notify_all();
+    if (!w.failure) {
+      try {
+        // Read once: the run's thread writes beside them.
+        const bool feedStats = o.feedStats;
+        RunPlot* const plot = o.plot.get();
+        for (const StatsWorker::Onset& onset : block) {
+          if (feedStats) addOnset(o.stats, onset.timeMs, onset.individual);
+          if (plot) plotOnset(*plot, onset.timeMs, onset.individual);
+        }
+      } catch (...) {
+        w.failure = std::current_exception();
+      }
+      if (csvFailed(o.timeline.csv)) w.outputFailed.store(true, std::memory_order_relaxed);
+    }
+    block.clear();
+    std::lock_guard lock(w.mutex);
+    w.spare.push_back(std::move(block));
+  }
+}
+
+void startWorker(ResearchOutputs& o) {
+  o.worker = std::make_unique<StatsWorker>();
+  o.worker->filling.reserve(kWorkerBlock);
+  try {
+    o.worker->thread = std::thread([&o] { workOnBlocks(o); });
+  } catch (const std::system_error&) {
+    o.worker.reset();  // no thread to be had: the run's thread computes them itself
+  }
+}
+
+void handOverBlock(StatsWorker& w) {
+  std::vector<StatsWorker::Onset> next;
+  {
+    std::unique_lock lock(w.mutex);
+    w.changed.wait(lock, [&w] { return w.handed.size() < kWorkerBlocksWaiting; });
+    w.handed.push_back(std::move(w.filling));
+    if (!w.spare.empty()) {
+      next = std::move(w.spare.back());
+      w.spare.pop_back();
+    }
+  }
+  w.changed.notify_all();
+  next.reserve(kWorkerBlock);
+  w.filling = std::move(next);
+}
+
+// Waits until the worker has taken every onset handed to it (or, `cancel`, only for it to
+// stop), then lets the run's thread have the statistics again.
+void stopWorker(ResearchOutputs& o, bool cancel) {
+  if (!o.worker) return;
+  StatsWorker& w = *o.worker;
+  if (!cancel && !w.filling.empty()) handOverBlock(w);
+  {
+    std::lock_guard lock(w.mutex);
+    w.closing = true;
+    w.cancelled = cancel;
+  }
+  w.changed.notify_all();
+  w.thread.join();
+  const std::exception_ptr failure = w.failure;
+  o.worker.reset();
+  if (failure && !cancel) std::rethrow_exception(failure);
 }
 
 }  // namespace
 
 ResearchSink researchSink(ResearchOutputs& o) {
   ResearchSink sink;
-  sink.started = [&o] { beginRun(o, simSettings().individualCount, false); };
+  sink.started = [&o] {
+    beginRun(o, simSettings().individualCount, false);
+    if ((o.feedStats || o.plot) && std::thread::hardware_concurrency() > 1) startWorker(o);
+  };
   sink.onset = [&o](std::int64_t timeMs, int individual) {
     ++o.onsets;
     if (outputOpen(o.events)) csvTimeRow(o.events.csv, timeMs, individual);
-    // The statistics cost more than the run itself; only the outputs made of them pay.
-    if (o.feedStats) addOnset(o.stats, timeMs, individual);
-    if (o.plot) plotOnset(*o.plot, timeMs, individual);
+    // The statistics cost much; only the outputs made of them pay.
+    if (o.worker) {
+      StatsWorker& w = *o.worker;
+      w.filling.push_back({timeMs, individual});
+      if (w.filling.size() == kWorkerBlock) handOverBlock(w);
+    } else if (o.feedStats || o.plot) {
+      takeOnset(o, timeMs, individual);
+    }
     advanceProgress(o.progress, 1);
     return !anyFailed(o);
   };
@@ -442,6 +571,7 @@ ResearchGridSink researchGridSink(ResearchOutputs& o) {
 
 bool finishResearchOutputs(ResearchOutputs& o, std::string& error) {
   endProgress(o.progress);
+  stopWorker(o, false);
   finishChorusStats(o.stats);
   if (outputOpen(o.summary)) writeSummary(o);
   if (outputOpen(o.individuals)) writeIndividuals(o);
@@ -479,6 +609,7 @@ bool finishResearchOutputs(ResearchOutputs& o, std::string& error) {
 
 void discardResearchOutputs(ResearchOutputs& o) {
   endProgress(o.progress);
+  stopWorker(o, true);
   for (OutputFile* f : {&o.events, &o.summary, &o.timeline, &o.individuals}) discardOutput(*f);
 }
 

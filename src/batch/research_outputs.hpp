@@ -17,7 +17,8 @@
 
 namespace zirp {
 
-struct RunPlot;  // plot/run_plot.hpp
+struct RunPlot;      // plot/run_plot.hpp
+struct StatsWorker;  // research_outputs.cpp
 
 struct ResearchOptions {
   std::string events = "-";  // "-", "none" or a file
@@ -69,8 +70,12 @@ struct ResearchOutputs {
   RunDescription run;
   int plotWidth = 0, plotHeight = 0;
   double syncLevel = 0.9;
-  OutputFile events, summary, timeline, individuals;
-  ChorusStats stats;
+  OutputFile events, summary;
+  // The timeline and the statistics change on the worker's thread (if any), the rest on
+  // the run's: each on cache lines of its own, so that neither slows the other.
+  alignas(64) OutputFile timeline;
+  alignas(64) ChorusStats stats;
+  alignas(64) OutputFile individuals;
   std::unique_ptr<RunPlot> plot;
   std::int64_t onsets = 0;
   bool feedStats = false;  // some output is made of the statistics
@@ -78,6 +83,8 @@ struct ResearchOutputs {
   std::int64_t nextPhaseSampleMs = 0;
   std::vector<double> phases;
   Progress progress;
+  // Computes the statistics and the plot beside the run, when there is a core for it.
+  std::unique_ptr<StatsWorker> worker;
   ResearchOutputs();
   ~ResearchOutputs();
 };
