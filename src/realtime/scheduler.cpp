@@ -233,7 +233,10 @@ template <int Width>
   return scan;
 }
 
-// The widest scan the processor has, chosen once when the program is loaded.
+}  // namespace
+
+// The widest scan the processor has, chosen once when the program is loaded. Outside the
+// unnamed namespace: there Clang counts a version only its dispatcher calls as unused.
 [[gnu::target("default")]] SenderScan scanWidest(const Population& population, int count,
                                                  std::int32_t duration) {
   return scanInLanes<4>(population, count, duration);
@@ -242,8 +245,6 @@ template <int Width>
                                               std::int32_t duration) {
   return scanInLanes<8>(population, count, duration);
 }
-
-}  // namespace
 
 SenderScan scanForSenderInFours(const Population& population, int count) {
   assert(count >= 1);
