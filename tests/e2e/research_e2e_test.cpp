@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "run_program.hpp"
+#include "stats/chorus_stats.hpp"
 
 namespace zirp::e2e {
 namespace {
@@ -135,6 +137,69 @@ TEST(Research, OnsetsAndSamplesAgreeWithTheEvents) {
   long chirps = 0;
   for (std::size_t k = 1; k < table.size(); ++k) chirps += std::stol(splitFields(table[k])[1]);
   EXPECT_EQ(std::to_string(chirps), row["onsets"]);
+}
+
+std::string shortest(double value) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+TEST(Research, TheRunsStatisticsAreThoseOfItsEvents) {
+  // Long enough for the statistics to go through many blocks beside the run: they must
+  // come out as the statistics of the written events, computed here one by one.
+  const std::string dir = scratchDir("research_same");
+  const RunResult result =
+      runIn(dir, {"--mode", "all", "--seed", "3", "--chirps", "30000", "--set",
+                  "individualCount=50", "--set", "shiftSpread=0.05", "--events", "e.csv",
+                  "--summary", "s.csv", "--timeline", "t.csv"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  StatsSettings settings;
+  settings.individualCount = 50;
+  std::vector<std::string> expected{"time_ms,order_parameter"};
+  ChorusStats stats;
+  startChorusStats(stats, settings, [&expected](const OrderSample& s) {
+    expected.push_back(std::to_string(s.timeMs) + "," + shortest(s.orderParameter));
+  });
+  const std::vector<std::string> events = lines(readFile(dir + "/run/e.csv"));
+  ASSERT_EQ(events.size(), 30001u);
+  for (std::size_t k = 1; k < events.size(); ++k) {
+    const std::vector<std::string> f = splitFields(events[k]);
+    addOnset(stats, std::stoll(f[0]), std::stoi(f[1]));
+  }
+  finishChorusStats(stats);
+  ASSERT_GT(stats.samples, 1000);
+  EXPECT_EQ(lines(readFile(dir + "/run/t.csv")), expected);
+  std::map<std::string, std::string> row = parseSummary(readFile(dir + "/run/s.csv"));
+  EXPECT_EQ(row["samples"], std::to_string(stats.samples));
+  EXPECT_EQ(row["mean_order_parameter"],
+            shortest(stats.orderSum / static_cast<double>(stats.samples)));
+  EXPECT_EQ(row["clusters"], std::to_string(stats.clusters));
+  EXPECT_EQ(row["top_leader"], std::to_string(topLeader(stats)));
+  EXPECT_EQ(row["mean_period_ms"], shortest(meanInterval(stats.intervals)));
+}
+
+TEST(Research, EveryModeTakesTheStatistics) {
+  const std::string dir = scratchDir("research_modes");
+  struct Case {
+    const char* mode;
+    std::vector<std::string> length;
+  };
+  const Case cases[] = {{"all", {"--chirps", "400"}},      {"line", {"--chirps", "400"}},
+                        {"plane4", {"--chirps", "400"}},   {"plane8", {"--chirps", "400"}},
+                        {"sequence", {"--chirps", "400"}}, {"ca1", {"--chirps", "400"}},
+                        {"ca2", {"--steps", "400"}}};
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"--mode", c.mode, "--seed", "6", "--summary", "-"};
+    args.insert(args.end(), c.length.begin(), c.length.end());
+    const RunResult result = runIn(dir, args);
+    ASSERT_EQ(result.exitCode, 0) << c.mode << ": " << result.err;
+    std::map<std::string, std::string> row = parseSummary(result.out);
+    EXPECT_EQ(row["mode"], c.mode);
+    EXPECT_EQ(row["seed"], "6");
+    EXPECT_EQ(row[c.length[0].substr(2)], "400") << c.mode;
+    EXPECT_GT(std::stoll(row["samples"]), 0) << c.mode;
+    EXPECT_NE(row["mean_order_parameter"], "") << c.mode;
+  }
 }
 
 TEST(Research, TheAutomatonsCellsAreItsIndividuals) {
