@@ -230,39 +230,69 @@ namespace zirp {
 namespace {
 
 // Steps per second of the whole run loop (time box, step, pace, key poll) of the default
-// grid, headless on the real clock and in the window (which needs a display; under Xvfb:
-// xvfb-run -a build/release/zirp_bench --benchmark_filter=GridRunLoop), the window at its
-// own size (argument 0) and at 640 x 480 (1). The window's figure over the headless one
-// is what polling the keyboard and presenting 60 frames a second cost.
-void runLoop(benchmark::State& state, Frontend& frontend) {
-  resetMachine(&frontend);
-  // A wait that outlasts the benchmark: every poll finds no key, and the script never ends.
-  std::string error;
-  machine().script = *parseKeyScript("<wait 2000000000>", error);
-  simSettings() = SimSettings{};
-  seedRandom(7);
-  startGraphics();
+// grid on the wall clock, headless on the real clock and in the window (which needs a
+// display; under Xvfb: xvfb-run -a build/release/zirp_bench --benchmark_filter=GridRunLoop),
+// the window at its own size (argument 0) and at 640 x 480 (1). The window's benchmark
+// also times both front ends in alternating rounds of half a second and prints the
+// window's figure over the headless one ("vs_headless"): what polling the keyboard and
+// presenting 60 frames a second cost.
+
+// A run of the default grid on `frontend`, ready to step; every poll finds no key.
+struct RunLoopFixture {
+  explicit RunLoopFixture(Frontend& frontend) {
+    resetMachine(&frontend);
+    // A wait that outlasts the benchmark: every poll finds no key, and the script never ends.
+    std::string error;
+    machine().script = *parseKeyScript("<wait 2000000000>", error);
+    simSettings() = SimSettings{};
+    seedRandom(7);
+    startGraphics();
+    buildGrid(grid);
+    drawGridScreen(grid, rect);
+    run.emplace(grid, rect);
+  }
+  ~RunLoopFixture() {
+    run.reset();
+    freeGrid(grid);
+    resetMachine(nullptr);
+  }
   Grid grid;
-  buildGrid(grid);
   ScreenRect rect;
-  drawGridScreen(grid, rect);
-  GridRun run(grid, rect);
+  std::optional<GridRun> run;
+};
+
+// Steps per second over `seconds` of the wall clock.
+double stepsPerSecond(Frontend& frontend, double seconds) {
+  RunLoopFixture f(frontend);
   std::int64_t steps = 0;
-  for (auto _ : state) {
-    gridRunStep(run);
-    ++steps;
+  const auto start = Clock::now();
+  double elapsed = 0;
+  do {
+    for (int k = 0; k < 100; ++k) gridRunStep(*f.run);
+    steps += 100;
+    elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  } while (elapsed < seconds);
+  return static_cast<double>(steps) / elapsed;
+}
+
+void runLoop(benchmark::State& state, Frontend& frontend) {
+  std::int64_t steps = 0;
+  {
+    RunLoopFixture f(frontend);
+    for (auto _ : state) {
+      gridRunStep(*f.run);
+      ++steps;
+    }
   }
   state.counters["steps_per_s"] =
       benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
-  freeGrid(grid);
-  resetMachine(nullptr);
 }
 
 void BM_GridRunLoopHeadless(benchmark::State& state) {
   HeadlessFrontend frontend(true);
   runLoop(state, frontend);
 }
-BENCHMARK(BM_GridRunLoopHeadless)->MinTime(3.0);
+BENCHMARK(BM_GridRunLoopHeadless)->MinTime(3.0)->UseRealTime();
 
 void BM_GridRunLoopWindow(benchmark::State& state) {
   std::string error;
@@ -276,8 +306,18 @@ void BM_GridRunLoopWindow(benchmark::State& state) {
     return;
   }
   runLoop(state, *frontend);
+  // The best round of each, so that load on the machine between them does not skew it.
+  HeadlessFrontend headless(true);
+  double windowBest = 0, headlessBest = 0;
+  for (int round = 0; round < 4; ++round) {
+    windowBest = std::max(windowBest, stepsPerSecond(*frontend, 0.5));
+    headlessBest = std::max(headlessBest, stepsPerSecond(headless, 0.5));
+  }
+  state.counters["headless_steps_per_s"] = headlessBest;
+  state.counters["window_steps_per_s"] = windowBest;
+  state.counters["vs_headless"] = windowBest / headlessBest;
 }
-BENCHMARK(BM_GridRunLoopWindow)->Arg(0)->Arg(1)->MinTime(3.0);
+BENCHMARK(BM_GridRunLoopWindow)->Arg(0)->Arg(1)->MinTime(3.0)->UseRealTime();
 
 }  // namespace
 }  // namespace zirp

@@ -197,7 +197,6 @@ GridScreenSink::GridScreenSink(const ScreenRect& gridRect, const Grid& grid)
   }
   minPeriod_ = lowest;
   bounds_.assign(static_cast<std::size_t>(highest - lowest + 1), {});
-  estimates_.assign(bounds_.size(), {});
   std::vector<bool> done(bounds_.size(), false);
   for (std::int32_t i = 0; i < grid.count; ++i) {
     const std::int16_t period = grid.cells[i].period;
@@ -210,11 +209,6 @@ GridScreenSink::GridScreenSink(const ScreenRect& gridRect, const Grid& grid)
     const auto percentAt = [&probe](std::int32_t elapsed) {
       return cellPhasePercent(probe, elapsed);
     };
-    PhaseEstimate& estimate = estimates_[row];
-    estimate.offset = roundHalfAway(0.005 * period);
-    estimate.scale = (std::int64_t{10} << 32) / period;
-    estimate.margin = static_cast<std::uint32_t>(
-        std::min<std::int64_t>((std::int64_t{30} << 32) / period + 1, INT32_MAX));
     PhaseBounds& at = bounds_[row];
     for (int k = 1; k <= 10; ++k) {
       const int target = 10 * k + 1;
@@ -232,27 +226,26 @@ void GridScreenSink::recolour(const GridCell& cell, Millis now, PhaseMemo& memo)
   const std::int32_t elapsed = gridmath::sub(now, cell.cycleStart);
   const std::int32_t period = cell.period;
   const auto index = static_cast<std::uint32_t>(period - minPeriod_);
-  memo.cycleStart = cell.cycleStart;
-  memo.span = 0;
   // From the cycle start to two periods after it the boundaries tell the colour and when
   // it changes; elsewhere (and for a period the table lacks) the rule itself does, at
   // every draw.
-  if (index >= estimates_.size() || elapsed < 0 || elapsed >= 2 * period) {
+  if (index >= bounds_.size() || elapsed < 0 || elapsed >= 2 * period) {
+    memo.cycleStart = cell.cycleStart;
+    memo.span = 0;
+    memo.passed = 0;
     memo.colour = static_cast<std::uint8_t>(phaseColour(cellPhasePercent(cell, now)));
     return;
   }
-  // The boundaries passed, estimated as 10 x / p - 0.05 in 32.32 fixed point. Away from a
-  // boundary the estimate is exact; within a few ms of one the exact boundaries decide.
-  const PhaseEstimate& e = estimates_[index];
-  const std::int64_t y = static_cast<std::int64_t>(elapsed - e.offset) * e.scale;
-  std::int64_t passed = y >> 32;
-  const auto fraction = static_cast<std::uint32_t>(y);
-  if ((fraction < e.margin) | (fraction > ~e.margin)) passed = exactPassed(index, elapsed);
-  passed = std::clamp<std::int64_t>(passed, 0, 10);
+  // The same cycle and a span that ran out: the boundaries passed since then, counted on
+  // from those passed at the last colour. Otherwise counted from the cycle start.
+  const PhaseBounds& at = bounds_[index];
+  int passed = memo.cycleStart == cell.cycleStart && memo.span != 0 ? memo.passed : 0;
+  while (passed < 10 && elapsed >= at[static_cast<std::size_t>(passed)]) ++passed;
+  memo.cycleStart = cell.cycleStart;
+  memo.passed = static_cast<std::uint8_t>(passed);
   memo.colour = passedColours_[static_cast<std::size_t>(passed)];
-  const std::int32_t next =
-      passed < 10 ? bounds_[index][static_cast<std::size_t>(passed)] : 2 * period;
-  memo.span = static_cast<std::uint16_t>(std::min(next, 2 * period));
+  memo.span =
+      static_cast<std::uint16_t>(passed < 10 ? at[static_cast<std::size_t>(passed)] : 2 * period);
 }
 
 }  // namespace zirp

@@ -41,97 +41,125 @@ std::int32_t shiftCode(const GridCell& cell);
 // The display sink of a run on screen, for the grid area of that run. Colouring by
 // phase paints every cell in every step. The colour only depends on which of ten
 // boundaries the cell's elapsed time has passed, and those boundaries depend only on the
-// period, so they are found once per period (with the exact rule of cellPhasePercent)
-// and a cell's colour is then a count of comparisons instead of a division.
+// period, so they are found once per period (with the exact rule of cellPhasePercent).
+// Each cell keeps its colour with the elapsed time up to which it lasts; a run draws a
+// cell at times that never go back, so that colour is found again only when the cycle
+// start changes or the next boundary is passed, and then by stepping on from the last.
 struct GridScreenSink {
   GridScreenSink(const ScreenRect& gridRect, const Grid& grid);
 
-  void drawCellPhase(const GridCell& cell, int column, int row, Millis now) {
-    const auto index = static_cast<std::size_t>(&cell - cells_);
-    assert(index < memo_.size());
-    PhaseMemo& memo = memo_[index];
-    const auto elapsed = static_cast<std::uint32_t>(gridmath::sub(now, cell.cycleStart));
-    if ((memo.cycleStart != cell.cycleStart) | (elapsed >= memo.span)) recolour(cell, now, memo);
-    fillCell(column, row, memo.colour);
-  }
-  // As drawGridCell, straight into the canvas.
-  void drawChirpStart(const GridCell& cell, int column, int row) {
-    if (!byPhase_) {
-      const auto code = static_cast<std::int16_t>(shiftCode(cell));
-      fillCell(column, row, static_cast<std::uint8_t>(codeColour(code)));
-    }
-  }
-  void drawChirpEnd(int column, int row) {
-    if (!byPhase_) fillCell(column, row, 0);
-  }
-
-  void fillCell(int column, int row, std::uint8_t colour) {
-    std::uint8_t* p = origin_ + (row - 1) * rowStride_ + (column - 1) * size_;
-    switch (size_) {
-      case 1:
-        *p = colour;
-        break;
-      case 2:
-        fillSquare<2>(p, colour);
-        break;
-      case 3:
-        fillSquare<3>(p, colour);
-        break;
-      case 4:
-        fillSquare<4>(p, colour);
-        break;
-      case 5:
-        fillSquare<5>(p, colour);
-        break;
-      case 6:
-        fillSquare<6>(p, colour);
-        break;
-      default:
-        for (int y = 0; y < size_; ++y, p += kCanvasWidth) std::memset(p, colour, size_);
-    }
-  }
-  // Fixed sizes become a few stores per row instead of a call.
-  template <int Size>
-  static void fillSquare(std::uint8_t* p, std::uint8_t colour) {
-    for (int y = 0; y < Size; ++y, p += kCanvasWidth) std::memset(p, colour, Size);
-  }
-
   // A cell's colour while its cycle start stays `cycleStart` and its elapsed time stays
-  // below `span` (0: recompute at every draw). A run draws a cell at times that never
-  // go back, so the span needs no start.
+  // below `span` (0: find it again at every draw), with the boundaries passed then.
   struct PhaseMemo {
     Millis cycleStart = 0;
     std::uint16_t span = 0;
     std::uint8_t colour = 0;
+    std::uint8_t passed = 0;
   };
+
+  // The drawing of one step: copies of what a draw needs, so that a step can keep them
+  // in registers (the sink itself could be changed by any pixel store, as far as the
+  // compiler knows). Valid while the sink lives.
+  class Painter {
+   public:
+    explicit Painter(GridScreenSink& sink)
+        : origin_(sink.origin_),
+          rowStride_(sink.rowStride_),
+          size_(sink.size_),
+          byPhase_(sink.byPhase_),
+          cells_(sink.cells_),
+          memo_(sink.memo_.data()),
+          sink_(&sink) {}
+
+    void drawCellPhase(const GridCell& cell, int column, int row, Millis now) {
+      const auto index = static_cast<std::size_t>(&cell - cells_);
+      assert(index < sink_->memo_.size());
+      PhaseMemo& memo = memo_[index];
+      const auto elapsed = static_cast<std::uint32_t>(gridmath::sub(now, cell.cycleStart));
+      if ((memo.cycleStart != cell.cycleStart) | (elapsed >= memo.span)) [[unlikely]] {
+        sink_->recolour(cell, now, memo);
+      }
+      fillCell(column, row, memo.colour);
+    }
+    // As drawGridCell, straight into the canvas.
+    void drawChirpStart(const GridCell& cell, int column, int row) {
+      if (!byPhase_) {
+        const auto code = static_cast<std::int16_t>(shiftCode(cell));
+        fillCell(column, row, static_cast<std::uint8_t>(codeColour(code)));
+      }
+    }
+    void drawChirpEnd(int column, int row) {
+      if (!byPhase_) fillCell(column, row, 0);
+    }
+
+    void fillCell(int column, int row, std::uint8_t colour) const {
+      std::uint8_t* p = origin_ + (row - 1) * rowStride_ + (column - 1) * size_;
+      switch (size_) {
+        case 1:
+          *p = colour;
+          break;
+        case 2:
+          fillSquare<2>(p, colour);
+          break;
+        case 3:
+          fillSquare<3>(p, colour);
+          break;
+        case 4:
+          fillSquare<4>(p, colour);
+          break;
+        case 5:
+          fillSquare<5>(p, colour);
+          break;
+        case 6:
+          fillSquare<6>(p, colour);
+          break;
+        default:
+          for (int y = 0; y < size_; ++y, p += kCanvasWidth) std::memset(p, colour, size_);
+      }
+    }
+
+   private:
+    // Fixed sizes become a few stores per row instead of a call.
+    template <int Size>
+    static void fillSquare(std::uint8_t* p, std::uint8_t colour) {
+      for (int y = 0; y < Size; ++y, p += kCanvasWidth) std::memset(p, colour, Size);
+    }
+
+    std::uint8_t* origin_;
+    int rowStride_;
+    int size_;
+    bool byPhase_;
+    const GridCell* cells_;
+    PhaseMemo* memo_;
+    const GridScreenSink* sink_;
+  };
+
+  Painter forStep() { return Painter(*this); }
+
+  void drawCellPhase(const GridCell& cell, int column, int row, Millis now) {
+    forStep().drawCellPhase(cell, column, row, now);
+  }
+  void drawChirpStart(const GridCell& cell, int column, int row) {
+    forStep().drawChirpStart(cell, column, row);
+  }
+  void drawChirpEnd(int column, int row) { forStep().drawChirpEnd(column, row); }
+  void fillCell(int column, int row, std::uint8_t colour) {
+    forStep().fillCell(column, row, colour);
+  }
+
   // The colour at `now` and how long it lasts, into `memo`.
-  void recolour(const GridCell& cell, Millis now, PhaseMemo& memo) const;
+  [[gnu::noinline]] void recolour(const GridCell& cell, Millis now, PhaseMemo& memo) const;
 
   ScreenRect rect_;
   int size_;              // cellSize after the fit
   int rowStride_;         // bytes from one row of cells to the next
   std::uint8_t* origin_;  // top-left pixel of cell (1, 1) in the canvas
   bool byPhase_;
-  // Boundaries passed at `elapsed` (from 0 to 10), by the exact boundaries.
-  int exactPassed(std::uint32_t index, std::int32_t elapsed) const {
-    const auto& at = bounds_[index];
-    int passed = 0;
-    while (passed < 10 && elapsed >= at[static_cast<std::size_t>(passed)]) ++passed;
-    return passed;
-  }
 
-  // Per period from minPeriod_. The estimate: offset 0.005 p (rounded), scale
-  // 2^32 * 10 / p, and a margin of 3 ms in fixed point, more than the estimate's error.
-  struct PhaseEstimate {
-    std::int32_t offset;
-    std::uint32_t margin;
-    std::int64_t scale;
-  };
-  // The exact boundaries: the least elapsed times whose rounded percent is at least
-  // 11, 21, ..., 101, where the colour changes.
+  // The exact boundaries per period from minPeriod_: the least elapsed times whose
+  // rounded percent is at least 11, 21, ..., 101, where the colour changes.
   using PhaseBounds = std::array<std::int32_t, 10>;
   std::int16_t minPeriod_ = 1;
-  std::vector<PhaseEstimate> estimates_;
   std::vector<PhaseBounds> bounds_;
 
   const GridCell* cells_ = nullptr;

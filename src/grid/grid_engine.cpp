@@ -142,6 +142,18 @@ void answerStimulus(GridCell& cell, int s) {
   cell.stimulus[1 - s] = offset;
 }
 
+void startChirp(Grid& grid, GridCell& cell, int w, Millis now, bool fourNeighbours) {
+  cell.cycleStart = gridmath::add(cell.cycleStart, cell.period);
+  cell.chirpOnset = cell.cycleStart;
+  cell.stimulus = {0, 0};
+  cell.chirping = true;
+  if (fourNeighbours) {
+    notifyFourNeighbours(grid, cell, w, now);
+  } else {
+    notifyEightNeighbours(grid, cell, w, now);
+  }
+}
+
 void recordStimulus(GridCell& hearer, Millis t, int w, Millis now) {
   const SimSettings& s = simSettings();
   const Millis d = gridmath::add(hearer.cycleStart, hearer.stimulus[w]);

@@ -96,47 +96,57 @@ inline GridStepSettings gridStepSettings() {
 // the answered onset. Out of line: answering is rare next to the visit itself.
 void answerStimulus(GridCell& cell, int s);
 
-// One step at time `now` with read slot `s`. The sink provides
-//   drawCellPhase(const GridCell&, int column, int row, Millis now)
-//   drawChirpStart(const GridCell&, int column, int row)  (before the chirp changes it)
-//   drawChirpEnd(int column, int row)
-// and only reads the cells.
+// The chirp of a cell whose cycle is over: a new cycle from its end, both slots cleared,
+// and the onset offered to the neighbours in slot `w`. Out of line: chirps are rare.
+void startChirp(Grid& grid, GridCell& cell, int w, Millis now, bool fourNeighbours);
+
+// The cells of one step, drawn through `sink`: a reference, or a drawing object for the
+// step taken by value (see stepGrid).
 template <class Sink>
-void stepGrid(Grid& grid, Millis now, int s, Sink& sink) {
+void stepGridCells(Grid& grid, Millis now, int s, Sink sink) {
   const GridStepSettings settings = gridStepSettings();
-  const int w = 1 - s;
   const Millis answerFrom = gridmath::sub(now, 2 * settings.timeStep);  // exclusive
   const Millis answerTo = gridmath::sub(now, settings.timeStep);        // inclusive
+  const int rows = grid.rows, columns = grid.columns;
   // The block holds the chain in order (cell i's next is i + 1), so the visit walks the
   // block instead of waiting on each cell's link before it can load the next one.
   GridCell* visit = grid.cells;
-  for (int row = 1; row <= grid.rows; ++row) {
-    for (int column = 1; column <= grid.columns; ++column, ++visit) {
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= columns; ++column, ++visit) {
       GridCell& cell = *visit;
-      // The three tests of a visit are combined without short cuts: each part is often
-      // true (a slot holds an answered onset until the next chirp, a cell chirps for an
-      // eighth of its cycle), but all of them together rarely are, so the one branch left
-      // is well predicted.
+      // The answer's three tests are combined without short cuts: each part is often
+      // true (a slot holds an answered onset until the next chirp), but all of them
+      // together rarely are, so the one branch left is well predicted.
       const std::int16_t v = cell.stimulus[s];
       const Millis t = gridmath::add(cell.cycleStart, v);
-      if ((v > 0) & (answerFrom < t) & (t <= answerTo)) answerStimulus(cell, s);
+      if ((v > 0) & (answerFrom < t) & (t <= answerTo)) [[unlikely]]
+        answerStimulus(cell, s);
       if (settings.colourByPhase) sink.drawCellPhase(cell, column, row, now);
-      if (gridmath::add(cell.cycleStart, cell.period) <= now) {
+      if (gridmath::add(cell.cycleStart, cell.period) <= now) [[unlikely]] {
         sink.drawChirpStart(cell, column, row);
-        cell.cycleStart = gridmath::add(cell.cycleStart, cell.period);
-        cell.chirpOnset = cell.cycleStart;
-        cell.stimulus = {0, 0};
-        cell.chirping = true;
-        if (settings.fourNeighbours) {
-          notifyFourNeighbours(grid, cell, w, now);
-        } else {
-          notifyEightNeighbours(grid, cell, w, now);
-        }
+        startChirp(grid, cell, 1 - s, now, settings.fourNeighbours);
       } else if (cell.chirping && gridmath::add(cell.chirpOnset, settings.chirpDuration) <= now) {
         sink.drawChirpEnd(column, row);
         cell.chirping = false;
       }
     }
+  }
+}
+
+// One step at time `now` with read slot `s`. The sink provides
+//   drawCellPhase(const GridCell&, int column, int row, Millis now)
+//   drawChirpStart(const GridCell&, int column, int row)  (before the chirp changes it)
+//   drawChirpEnd(int column, int row)
+// and only reads the cells. A sink may also offer forStep(): a small drawing object for
+// one step, kept in registers because nothing outside the step can reach it (a sink
+// that writes pixels through a byte pointer would otherwise have its fields read again
+// after every store).
+template <class Sink>
+void stepGrid(Grid& grid, Millis now, int s, Sink& sink) {
+  if constexpr (requires { sink.forStep(); }) {
+    stepGridCells(grid, now, s, sink.forStep());
+  } else {
+    stepGridCells<Sink&>(grid, now, s, sink);
   }
 }
 
