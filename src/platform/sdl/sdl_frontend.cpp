@@ -1,6 +1,12 @@
 // The window front end: presents the machine's screen data in an SDL2 window at the 4:3
 // aspect of a VGA monitor, turns SDL key and text events into key bytes, waits by
 // blocking on events, and plays the speaker through SDL audio.
+//
+// Presenting a frame (converting, uploading, drawing, swapping) takes milliseconds with
+// a software OpenGL, so it runs on a thread of its own that owns the renderer: the
+// program's thread only copies the screen data over, at most 60 times a second, and
+// never waits for a frame to reach the display. Every SDL video call on either thread
+// holds one lock, so SDL itself is never entered twice at once.
 #include "platform/sdl/sdl_frontend.hpp"
 
 #include <SDL.h>
@@ -12,10 +18,13 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/chirp_mixer.hpp"
@@ -168,6 +177,13 @@ void SDLCALL fillAudio(void* userdata, Uint8* stream, int length) {
   }
 }
 
+// The screen data of one frame, as handed from the program's thread to the presenter.
+struct Frame {
+  bool graphics = false;
+  std::vector<std::uint8_t> canvas = std::vector<std::uint8_t>(kCanvasWidth * kCanvasHeight);
+  TextConsole text;
+};
+
 class SdlFrontend final : public Frontend {
  public:
   SdlFrontend() = default;
@@ -215,7 +231,14 @@ class SdlFrontend final : public Frontend {
   void toggleFullscreen();
   bool screenChanged() const;
   void presentIfDue(std::int64_t now);
+  // Hands the current screen to the presenter; returns at once.
   void present(std::int64_t now);
+  // Blocks until the presenter has shown every frame handed to it.
+  void waitForPresenter();
+  // The presenter thread: creates the renderer (reporting through started_), then shows
+  // each frame handed to it until stopped, and destroys the renderer.
+  void presenterMain();
+  void showFrame(const Frame& frame);
 
   std::int64_t start_ = steadyMicros();
   PauseClock pause_;
@@ -223,11 +246,26 @@ class SdlFrontend final : public Frontend {
   std::int64_t titleNoteUntil_ = 0;  // raw time
   std::string shownTitle_ = kTitle;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
   int windowedWidth_ = 0, windowedHeight_ = 0;  // the size to go back to from full screen
-  SDL_Texture* textTexture_ = nullptr;          // 640 x 400
-  SDL_Texture* graphicsTexture_ = nullptr;      // 640 x 480
-  SDL_AudioDeviceID audio_ = 0;                 // 0: no device, the speaker stays silent
+  // Held by every SDL video call, on either thread.
+  std::mutex sdl_;
+  // Presenter thread only (created and destroyed there).
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* textTexture_ = nullptr;      // 640 x 400
+  SDL_Texture* graphicsTexture_ = nullptr;  // 640 x 480
+  std::vector<std::uint32_t> argb_ = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);
+  // The hand-over between the threads, under frameMutex_; frameChanged_ tells of a new
+  // frame, of a stop, of the presenter's start and of a frame shown.
+  std::thread presenter_;
+  std::mutex frameMutex_;
+  std::condition_variable frameChanged_;
+  Frame frame_;
+  bool frameWaiting_ = false;  // frame_ holds a frame not yet taken
+  bool presenting_ = false;    // the presenter is showing a frame
+  bool stopPresenter_ = false;
+  bool started_ = false;         // the presenter has tried to create the renderer
+  std::string startError_;       // empty when it succeeded
+  SDL_AudioDeviceID audio_ = 0;  // 0: no device, the speaker stays silent
   bool audioTried_ = false;
   bool verbose_ = false;
   bool audioParked_ = false;           // we hold the device lock (see ensureAudio)
@@ -235,6 +273,7 @@ class SdlFrontend final : public Frontend {
   AudioState audioState_;
 
   KeyQueue pending_;  // key bytes read from events while waiting, handed over by pump()
+  std::vector<SDL_Event> polled_;  // what pump() read, handled once SDL is free again
 
   // What was presented last, to present only when the screen data changed.
   bool presentedOnce_ = false;
@@ -245,8 +284,6 @@ class SdlFrontend final : public Frontend {
   std::vector<std::uint8_t> lastCanvas_ = std::vector<std::uint8_t>(kCanvasWidth * kCanvasHeight);
   std::int64_t nextPresentMicros_ = 0;
   std::int64_t nextEventPollMicros_ = 0;  // pump() reads events again from this time
-
-  std::vector<std::uint32_t> argb_ = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);
 };
 
 int cursorColumn(const TextConsole& c) {
@@ -257,15 +294,100 @@ int cursorRow(const TextConsole& c) {
 }
 
 SdlFrontend::~SdlFrontend() {
+  if (presenter_.joinable()) {
+    {
+      const std::lock_guard<std::mutex> lock(frameMutex_);
+      stopPresenter_ = true;
+    }
+    frameChanged_.notify_all();
+    presenter_.join();
+  }
   if (audio_ != 0) {
     if (audioParked_) SDL_UnlockAudioDevice(audio_);  // closing waits for the audio thread
     SDL_CloseAudioDevice(audio_);
   }
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+void SdlFrontend::presenterMain() {
+  std::string error;
+  {
+    const std::lock_guard<std::mutex> sdl(sdl_);
+    // No vsync: virtual displays claim it without blocking, and real ones would stall
+    // presenting; the 60 frames a second cap is our own timing.
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    keepGlDriverLoaded();
+    if (renderer_ == nullptr) {
+      error = std::string("cannot draw into the window (") + SDL_GetError() + ")";
+    } else {
+      textTexture_ =
+          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                            kTextPixelWidth, kTextPixelHeight);
+      graphicsTexture_ =
+          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                            kCanvasWidth, kCanvasHeight);
+      if (textTexture_ == nullptr || graphicsTexture_ == nullptr) {
+        error = std::string("cannot create the screen textures (") + SDL_GetError() + ")";
+      }
+    }
+  }
+  {
+    const std::lock_guard<std::mutex> lock(frameMutex_);
+    started_ = true;
+    startError_ = error;
+  }
+  frameChanged_.notify_all();
+
+  Frame shown;
+  while (error.empty()) {
+    {
+      std::unique_lock<std::mutex> lock(frameMutex_);
+      frameChanged_.wait(lock, [this] { return frameWaiting_ || stopPresenter_; });
+      if (stopPresenter_) break;
+      std::swap(shown, frame_);
+      frameWaiting_ = false;
+      presenting_ = true;
+    }
+    showFrame(shown);
+    {
+      const std::lock_guard<std::mutex> lock(frameMutex_);
+      presenting_ = false;
+    }
+    frameChanged_.notify_all();
+  }
+
+  const std::lock_guard<std::mutex> sdl(sdl_);
   if (textTexture_ != nullptr) SDL_DestroyTexture(textTexture_);
   if (graphicsTexture_ != nullptr) SDL_DestroyTexture(graphicsTexture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-  if (window_ != nullptr) SDL_DestroyWindow(window_);
-  SDL_Quit();
+  textTexture_ = graphicsTexture_ = nullptr;
+  renderer_ = nullptr;
+}
+
+void SdlFrontend::showFrame(const Frame& frame) {
+  SDL_Texture* texture = graphicsTexture_;
+  if (frame.graphics) {
+    indicesToArgb(frame.canvas.data(), kCanvasWidth * kCanvasHeight, argb_.data());
+  } else {
+    texture = textTexture_;
+    renderTextScreenArgb(frame.text, systemFont(), true, argb_.data());
+  }
+  const std::lock_guard<std::mutex> sdl(sdl_);
+  SDL_UpdateTexture(texture, nullptr, argb_.data(), kScreenWidth * sizeof(std::uint32_t));
+  int outputWidth = 0, outputHeight = 0;
+  SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+  const SDL_Rect target = letterbox(outputWidth, outputHeight);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture, nullptr, &target);
+  SDL_RenderPresent(renderer_);
+}
+
+void SdlFrontend::waitForPresenter() {
+  std::unique_lock<std::mutex> lock(frameMutex_);
+  frameChanged_.wait(lock, [this] { return !frameWaiting_ && !presenting_; });
 }
 
 bool SdlFrontend::open(const SdlOptions& options, std::string& error) {
@@ -281,6 +403,9 @@ bool SdlFrontend::open(const SdlOptions& options, std::string& error) {
   // long computation that does not pump events.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  // Window events reach the renderer on this thread (SDL's event watch); batched, what
+  // they change is only queued and carried out by the presenter's next frame.
+  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail("cannot start SDL video");
   // SDL's stand-in drivers show nothing; only accept them when asked for by name.
   const std::string driver = SDL_GetCurrentVideoDriver();
@@ -308,20 +433,21 @@ bool SdlFrontend::open(const SdlOptions& options, std::string& error) {
   if (window_ == nullptr) return fail("cannot open a window");
   SDL_SetWindowMinimumSize(window_, kScreenWidth / 2, kScreenHeight / 2);
 
-  // No vsync: virtual displays claim it without blocking, and real ones would stall the
-  // program's loops in present; the 60 frames a second cap is our own timing.
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  keepGlDriverLoaded();
-  if (renderer_ == nullptr) return fail("cannot draw into the window");
-  textTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                   kTextPixelWidth, kTextPixelHeight);
-  graphicsTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                       SDL_TEXTUREACCESS_STREAMING, kCanvasWidth, kCanvasHeight);
-  if (textTexture_ == nullptr || graphicsTexture_ == nullptr) {
-    return fail("cannot create the screen textures");
+  presenter_ = std::thread([this] { presenterMain(); });
+  {
+    std::unique_lock<std::mutex> lock(frameMutex_);
+    frameChanged_.wait(lock, [this] { return started_; });
+    if (!startError_.empty()) {
+      error = startError_ +
+              "; no display can be opened here, run with --headless to use the program "
+              "without a window";
+      lock.unlock();
+      presenter_.join();
+      return false;
+    }
   }
 
+  const std::lock_guard<std::mutex> sdl(sdl_);
   // Every motion event would wake a blocked wait for nothing.
   for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL,
                       SDL_FINGERMOTION, SDL_FINGERDOWN, SDL_FINGERUP, SDL_KEYUP}) {
@@ -339,6 +465,7 @@ bool SdlFrontend::ensureAudio() {
     if (verbose_) std::fprintf(stderr, "zirpenchor: audio: %s\n", what);
   };
   {
+    const std::lock_guard<std::mutex> sdl(sdl_);
     const QuietStderr quiet(!verbose_);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       report((std::string("no audio driver (") + SDL_GetError() + "), staying silent").c_str());
@@ -410,6 +537,7 @@ void SdlFrontend::chirp(const ChirpSound& sound) {
 }
 
 void SdlFrontend::toggleFullscreen() {
+  const std::lock_guard<std::mutex> sdl(sdl_);
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   if (full) {
     SDL_SetWindowFullscreen(window_, 0);
@@ -483,30 +611,29 @@ void SdlFrontend::presentIfDue(std::int64_t now) {
 
 void SdlFrontend::present(std::int64_t now) {
   const Machine& m = machine();
-  SDL_Texture* texture = graphicsTexture_;
   if (m.graphicsOpen) {
     std::memcpy(lastCanvas_.data(), m.canvas.pixels.data(), lastCanvas_.size());
-    indicesToArgb(lastCanvas_.data(), kCanvasWidth * kCanvasHeight, argb_.data());
   } else {
-    texture = textTexture_;
     lastText_ = m.text.memory;
     lastCursorColumn_ = cursorColumn(m.text);
     lastCursorRow_ = cursorRow(m.text);
-    renderTextScreenArgb(m.text, systemFont(), true, argb_.data());
   }
   lastGraphics_ = m.graphicsOpen;
   presentedOnce_ = true;
   redrawNeeded_ = false;
   nextPresentMicros_ = now + kFrameMicros;
-
-  SDL_UpdateTexture(texture, nullptr, argb_.data(), kScreenWidth * sizeof(std::uint32_t));
-  int outputWidth = 0, outputHeight = 0;
-  SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
-  const SDL_Rect target = letterbox(outputWidth, outputHeight);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture, nullptr, &target);
-  SDL_RenderPresent(renderer_);
+  {
+    // A frame the presenter has not taken yet is replaced: only the newest is worth showing.
+    const std::lock_guard<std::mutex> lock(frameMutex_);
+    frame_.graphics = m.graphicsOpen;
+    if (m.graphicsOpen) {
+      std::memcpy(frame_.canvas.data(), lastCanvas_.data(), lastCanvas_.size());
+    } else {
+      frame_.text = m.text;
+    }
+    frameWaiting_ = true;
+  }
+  frameChanged_.notify_all();
 }
 
 void SdlFrontend::takeScreenshot() {
@@ -524,6 +651,7 @@ void SdlFrontend::refreshTitle(std::int64_t raw) {
                              : pause_.paused     ? std::string(kPausedTitle)
                                                  : std::string(kTitle);
   if (title == shownTitle_) return;
+  const std::lock_guard<std::mutex> sdl(sdl_);
   SDL_SetWindowTitle(window_, title.c_str());
   shownTitle_ = title;
 }
@@ -539,12 +667,19 @@ void SdlFrontend::blockForEvents(std::int64_t waitMicros) {
   if (!titleNote_.empty()) {
     waitMicros = std::clamp<std::int64_t>(titleNoteUntil_ - rawMicros(), 0, waitMicros);
   }
-  // Rounded up: waking a little early would only loop back here for a zero wait.
-  SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, static_cast<int>((waitMicros + 999) / 1000)) != 0) {
-    handle(event);
-    while (SDL_PollEvent(&event) != 0) handle(event);
+  // While this thread waits in SDL the presenter cannot draw, so the last frame goes first.
+  waitForPresenter();
+  std::vector<SDL_Event> events;
+  {
+    const std::lock_guard<std::mutex> sdl(sdl_);
+    // Rounded up: waking a little early would only loop back here for a zero wait.
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, static_cast<int>((waitMicros + 999) / 1000)) != 0) {
+      events.push_back(event);
+      while (SDL_PollEvent(&event) != 0) events.push_back(event);
+    }
   }
+  for (const SDL_Event& event : events) handle(event);
 }
 
 void SdlFrontend::holdWhilePaused() {
@@ -568,9 +703,18 @@ void SdlFrontend::pump(KeyQueue& keys) {
     presentIfDue(raw);
     return;
   }
-  nextEventPollMicros_ = raw + kEventPollMicros;
-  SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) handle(event);
+  if (raw >= nextEventPollMicros_) {
+    // While the presenter is drawing, the events are read at the next call instead.
+    std::unique_lock<std::mutex> sdl(sdl_, std::try_to_lock);
+    if (sdl.owns_lock()) {
+      nextEventPollMicros_ = raw + kEventPollMicros;
+      polled_.clear();
+      SDL_Event event;
+      while (SDL_PollEvent(&event) != 0) polled_.push_back(event);
+      sdl.unlock();
+      for (const SDL_Event& e : polled_) handle(e);
+    }
+  }
   holdWhilePaused();
   keys.insert(keys.end(), pending_.begin(), pending_.end());
   pending_.clear();
