@@ -390,14 +390,17 @@ void beginRun(ResearchOutputs& o, int individualCount, bool grid) {
   }
   OrderSampleSink samples;
   if (outputOpen(o.timeline) || o.plot) {
-    samples = [&o](const OrderSample& sample) {
-      if (outputOpen(o.timeline)) {
-        csvInteger(o.timeline.csv, sample.timeMs);
-        csvRaw(o.timeline.csv, ",");
-        csvReal(o.timeline.csv, sample.orderParameter);
-        csvRaw(o.timeline.csv, "\n");
+    // What it writes to, taken now: the members beside them change with every onset.
+    CsvWriter* const timeline = outputOpen(o.timeline) ? &o.timeline.csv : nullptr;
+    RunPlot* const plot = o.plot.get();
+    samples = [timeline, plot](const OrderSample& sample) {
+      if (timeline) {
+        csvInteger(*timeline, sample.timeMs);
+        csvRaw(*timeline, ",");
+        csvReal(*timeline, sample.orderParameter);
+        csvRaw(*timeline, "\n");
       }
-      if (o.plot) plotOrder(*o.plot, sample.timeMs, sample.orderParameter);
+      if (plot) plotOrder(*plot, sample.timeMs, sample.orderParameter);
     };
   }
   o.feedStats = outputOpen(o.summary) || outputOpen(o.individuals) || outputOpen(o.timeline) ||
