@@ -2,11 +2,11 @@
 # Builds the libFuzzer targets (the fuzz preset, Debian's clang) and runs each for a
 # bounded time on a copy of its seed corpus in the repository; a crash, a leak, a
 # sanitizer report or an input slower than the timeout fails, and the input is kept.
-#   bash .ci/fuzz.sh [SECONDS_PER_TARGET]   (default 12; `make fuzz FUZZ_SECONDS=600` for long)
+#   bash .ci/fuzz.sh [SECONDS_PER_TARGET]   (default 15; `make fuzz FUZZ_SECONDS=600` for long)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-seconds=${1:-12}
+seconds=${1:-15}
 keep=${ZIRP_FUZZ_KEEP:-/tmp/zirp-fuzz-failed}
 
 # clang-14's libFuzzer and sanitizer runtimes are in libclang-rt-14-dev on Debian 12.
