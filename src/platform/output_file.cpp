@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 
@@ -40,34 +41,40 @@ bool checkOutputPath(const std::string& path, std::string& error) {
 
 bool writeOutputFile(const std::string& path, std::string_view content, std::string& error) {
   if (!checkOutputPath(path, error)) return false;
-  // O_NOFOLLOW and O_NONBLOCK: whatever appeared since the check is not followed and
-  // cannot block; fstat then tells a regular file from anything else.
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  // As a picture is: a new file beside the target, renamed over it once it is whole, so a
+  // full disk leaves the old dump as it was and a reader never sees half of one. The
+  // rename replaces a name; it neither follows nor opens what stands there.
+  std::string temporary = path + ".XXXXXX";
+  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) {
     error = cannotWrite(path, std::strerror(errno));
     return false;
   }
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ftruncate(fd, 0) != 0) {
-    error = cannotWrite(path, errno != 0 ? std::strerror(errno) : "is not a regular file");
-    close(fd);
+  const auto fail = [&](int reason, const char* otherwise) {
+    error = cannotWrite(path, reason != 0 ? std::strerror(reason) : otherwise);
+    unlink(temporary.c_str());
     return false;
+  };
+  const mode_t umaskBits = umask(0);
+  umask(umaskBits);
+  if (fchmod(fd, 0666 & ~umaskBits) != 0) {
+    const int reason = errno;
+    close(fd);
+    return fail(reason, "");
   }
   std::size_t done = 0;
   while (done < content.size()) {
     const ssize_t n = write(fd, content.data() + done, content.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      error = cannotWrite(path, n < 0 ? std::strerror(errno) : "nothing written");
+      const int reason = n < 0 ? errno : 0;
       close(fd);
-      return false;
+      return fail(reason, "nothing written");
     }
     done += static_cast<std::size_t>(n);
   }
-  if (close(fd) != 0) {
-    error = cannotWrite(path, std::strerror(errno));
-    return false;
-  }
+  if (close(fd) != 0) return fail(errno, "");
+  if (rename(temporary.c_str(), path.c_str()) != 0) return fail(errno, "");
   return true;
 }
 

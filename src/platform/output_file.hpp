@@ -19,8 +19,8 @@ std::string cannotWrite(const std::string& path, const std::string& reason);
 // symbolic link, device, FIFO or folder) that may be written. Otherwise sets `error`.
 bool checkOutputPath(const std::string& path, std::string& error);
 
-// Writes `content` to `path` (created or replaced); false with `error` set on refusal or
-// on any failed write or close.
+// Writes `content` to `path` (created or replaced, whole or not at all: a failure leaves
+// what stood there); false with `error` set on refusal or on any failed write or close.
 bool writeOutputFile(const std::string& path, std::string_view content, std::string& error);
 
 // Reads a whole file (a FIFO is fine: it is read to its end); a folder or an unreadable

@@ -81,14 +81,13 @@ INSTANTIATE_TEST_SUITE_P(EveryFileOption, BatchFileOnFullDevice,
 
 // A regular file on a full file system: a tmpfs of 64 kB, mounted in a mount namespace of
 // the test's own (util-linux's unshare, as an unprivileged user through a user namespace).
-// `script` runs in sh with $1 the mount point, $2 zirpenchor, $3 zirpenchor-batch and $4
-// the scratch folder outside the tmpfs.
+// The output's file holds "old" before; `script` runs in sh with $1 the mount point, $2
+// zirpenchor, $3 zirpenchor-batch and $4 the scratch folder outside the tmpfs.
 struct FullFileSystemCase {
   const char* what;
   const char* script;
-  const char* program;   // the one line on standard error starts with this
-  const char* file;      // and names this file in the tmpfs
-  const char* keptFile;  // what "e.csv" must still hold, or nothing for no check
+  const char* program;  // the one line on standard error starts with this
+  const char* file;     // and names this file in the tmpfs
 };
 
 void PrintTo(const FullFileSystemCase& c, std::ostream* os) {
@@ -97,18 +96,21 @@ void PrintTo(const FullFileSystemCase& c, std::ostream* os) {
 
 class OutputOnFullFileSystem : public ::testing::TestWithParam<FullFileSystemCase> {};
 
-TEST_P(OutputOnFullFileSystem, EndsWithOneAndOneLine) {
+TEST_P(OutputOnFullFileSystem, EndsWithOneAndKeepsTheOldFile) {
   const FullFileSystemCase& c = GetParam();
   const std::string root = scratchDir(std::string("full_fs_") + c.what);
   const std::string mount = root + "/fs";
   fs::create_directory(mount);
   const std::string script = std::string(
                                  "mount -t tmpfs -o size=64k tmpfs \"$1\" || exit 77\n"
-                                 ": > \"$4/mounted\"\n") +
-                             c.script +
+                                 ": > \"$4/mounted\"\n"
+                                 "echo old > \"$1/") +
+                             c.file + "\"\n" + c.script +
                              "\nrc=$?\n"
                              "ls \"$1\" > \"$4/listing\"\n"
-                             "[ -f \"$1/e.csv\" ] && cp \"$1/e.csv\" \"$4/e.csv\"\n"
+                             "cp \"$1/" +
+                             c.file +
+                             "\" \"$4/kept\"\n"
                              "exit $rc\n";
   const RunResult result =
       runExecutable("/usr/bin/unshare",
@@ -121,12 +123,11 @@ TEST_P(OutputOnFullFileSystem, EndsWithOneAndOneLine) {
   EXPECT_EQ(result.exitCode, 1) << result.err;
   EXPECT_EQ(result.err, std::string(c.program) + "cannot write " + mount + "/" + c.file +
                             ": No space left on device\n");
-  if (c.keptFile != nullptr) {
-    EXPECT_EQ(readFile(root + "/e.csv"), c.keptFile);
-  }
-  // No partial file is left beside the target.
-  EXPECT_EQ(readFile(root + "/listing").find(".part"), std::string::npos)
-      << readFile(root + "/listing");
+  EXPECT_EQ(readFile(root + "/kept"), "old\n");
+  // Nothing is left beside the target.
+  const std::string listing = readFile(root + "/listing");
+  EXPECT_TRUE(listing == std::string(c.file) + "\n" || listing == std::string(c.file) + "\nfill\n")
+      << listing;
 }
 
 // The batch runner's rows would fill the tmpfs many times over; the program's pictures
@@ -134,22 +135,21 @@ TEST_P(OutputOnFullFileSystem, EndsWithOneAndOneLine) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, OutputOnFullFileSystem,
     ::testing::Values(
-        FullFileSystemCase{"BatchEventsKeepTheOldFile",
-                           "echo old > \"$1/e.csv\"\n"
+        FullFileSystemCase{"BatchEvents",
                            "\"$3\" --mode all --seed 1 --chirps 100000 --events \"$1/e.csv\"",
-                           "zirpenchor-batch: ", "e.csv", "old\n"},
+                           "zirpenchor-batch: ", "e.csv"},
         FullFileSystemCase{"Shot",
                            "dd if=/dev/zero of=\"$1/fill\" bs=4k 2>/dev/null\n"
                            "\"$2\" --headless --seed 1 --keys \"<shot $1/a.png>X\"",
-                           "", "a.png", nullptr},
+                           "", "a.png"},
         FullFileSystemCase{"Text",
                            "dd if=/dev/zero of=\"$1/fill\" bs=4k 2>/dev/null\n"
                            "\"$2\" --headless --seed 1 --keys \"<text $1/a.txt>X\"",
-                           "", "a.txt", nullptr},
+                           "", "a.txt"},
         FullFileSystemCase{"Attr",
                            "dd if=/dev/zero of=\"$1/fill\" bs=4k 2>/dev/null\n"
                            "\"$2\" --headless --seed 1 --keys \"<attr $1/a.attr>X\"",
-                           "", "a.attr", nullptr}),
+                           "", "a.attr"}),
     [](const auto& testInfo) { return std::string(testInfo.param.what); });
 
 // What stands at the output path before the run; `keep` is what it must still hold.
