@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "png_reader.hpp"
 #include "run_program.hpp"
 
 namespace zirp::e2e {
@@ -18,7 +19,7 @@ TEST(SteepCurve, PlaneRunStaysResponsive) {
   keys += "-100<Enter>";
   // 196 individuals; Up wraps to the last field, where Space chooses eight neighbours.
   keys += "F<Bksp><Bksp><Bksp><Bksp>196<Up><Space><text form.txt><Enter>";
-  keys += "<wait 2000><shot a.png><wait 2000><shot b.png><Esc><text menu.txt>X";
+  keys += "<wait 2000><shot a.png><wait 2000><shot b.png><Esc><shot menu.png>X";
   const RunResult result = runProgram({"--headless", "--seed", "3", "--keys", keys},
                                       RunOptions{root + "/run", false, {}, {}});
   ASSERT_EQ(result.exitCode, 0) << result.err;
@@ -26,9 +27,11 @@ TEST(SteepCurve, PlaneRunStaysResponsive) {
   EXPECT_NE(form.find("196"), std::string::npos) << form;
   EXPECT_NE(form.find("acht"), std::string::npos) << form;
   // Two seconds later the screen has moved on (its clock at least), and one Esc was
-  // enough to be back in the menu.
+  // enough to be back in the menu: the next picture is of the text screen (640 x 400),
+  // not of the run's graphics (640 x 480).
   EXPECT_NE(readFile(root + "/run/a.png"), readFile(root + "/run/b.png"));
-  EXPECT_NE(readFile(root + "/run/menu.txt").find("MAINMENU"), std::string::npos);
+  EXPECT_EQ(testing::readPng(root + "/run/b.png").height, 480);
+  EXPECT_EQ(testing::readPng(root + "/run/menu.png").height, 400);
 }
 
 }  // namespace
