@@ -129,8 +129,8 @@ void cosSin(double angle, double& c, double& s) {
 
 // Adds z = (cos, sin) of 2 pi phase at `count` consecutive samples of the ring, z turning
 // by one fixed rotation from one sample to the next, and returns z of the sample after
-// them. Four chains, each of every fourth sample and turning by four steps, so that each
-// waits on a quarter as many products.
+// them. Two chains, each of every second sample and turning by two steps, so that each
+// waits on half as many products.
 Pair addTurning(std::array<double, 2>* sums, std::size_t count, Pair z, Pair turn) {
   // v turned by (c, s) is (v0 c - v1 s, v1 c + v0 s) = v * (c, c) + (v1, v0) * (-s, s).
   struct Rotation {
