@@ -205,6 +205,35 @@ xdotool type x
 expect_exit_0 "eXit"
 echo "xvfb_smoke: eXit: exit code 0"
 
+# --- a steep curve: chirps fall due in the past, so the run never sleeps ---------------------------
+# A coefficient of -100 above the jump, eight neighbours and 196 individuals: the window
+# must still present (two pictures 2 s apart differ), and one Esc must be back in the menu.
+steep="O$(printf '<Down>%.0s' 1 2 3 4 5 6 7 8)$(printf '<Bksp>%.0s' 1 2 3 4 5 6 7 8 9 10)-100<Enter>"
+steep+="F<Bksp><Bksp><Bksp><Bksp>196<Up><Space><Enter>"
+"$bin" --headless --seed 3 --keys "${steep}<wait 2000><Esc><shot steep_menu.png>x" \
+  >steep_headless.log 2>&1 || fail "headless steep-curve run failed: $(cat steep_headless.log)"
+"$bin" --scale 1 --seed 3 --keys "$steep" >window.log 2>&1 &
+app_pid=$!
+find_window
+xdotool windowfocus --sync "$window"
+deadline=$((SECONDS + timeout_s))
+# The elapsed-time box of the real-time screen is blue.
+until shoot steep1.png && [ "$(convert steep1.png -format '%[hex:p{20,400}]' info:)" = 0000AA ]; do
+  [ "$SECONDS" -lt "$deadline" ] || fail "the steep-curve run never showed"
+  sleep 0.1
+done
+sleep 2
+shoot steep2.png
+diff=$(compare -metric AE steep1.png steep2.png null: 2>&1 || true)
+[ "$diff" != 0 ] || fail "steep curve: the window showed the same picture for 2 s"
+escape_at=$(date +%s.%N)
+xdotool key Escape
+expect_picture steep_menu.png "steep curve (-100, 196 individuals): Esc"
+echo "xvfb_smoke: steep curve: the window kept presenting; the menu was back" \
+  "$(awk -v a="$escape_at" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }') s after Esc"
+xdotool type x
+expect_exit_0 "eXit after the steep curve"
+
 # --- closing the window ----------------------------------------------------------------------------
 # What a window manager sends for the close button; xdotool cannot, so libX11 by ctypes.
 close_window() {
