@@ -103,14 +103,17 @@ inline std::uint64_t rotl(std::uint64_t x, int k) {
   return (x << k) | (x >> (64 - k));
 }
 
-// The floor of the big grid: every field a step reads, once per cell, and the step's
-// draws as uniform reals, summed so that nothing is left out.
+// The floor of the big grid: every field a step reads (most visits read only visitFrom),
+// once per cell, and the step's draws as uniform reals, summed so that nothing is left out.
 [[gnu::noinline]] double readPassAndDraws(const GridCell* cells, std::int32_t count, int s,
                                           std::uint64_t draws) {
-  std::int64_t sum = 0;
+  // Wrapping 32-bit sums: as cheap as adding gets, and no overflow.
+  const auto u = [](auto field) { return static_cast<std::uint32_t>(field); };
+  std::uint32_t sum = 0;
   for (std::int32_t i = 0; i < count; ++i) {
     const GridCell& c = cells[i];
-    sum += c.cycleStart + c.chirpOnset + c.stimulus[s] + c.period + c.chirping;
+    sum += u(c.cycleStart) + u(c.chirpOnset) + u(c.stimulus[s]) + u(c.period) + u(c.chirping) +
+           u(c.visitFrom);
   }
   std::uint64_t s0 = 0x9E3779B97F4A7C15ULL, s1 = 0xBF58476D1CE4E5B9ULL, s2 = 0x94D049BB133111EBULL,
                 s3 = 0x2545F4914F6CDD1DULL;

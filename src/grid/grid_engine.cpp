@@ -157,11 +157,16 @@ void startChirp(Grid& grid, GridCell& cell, int w, Millis now, bool fourNeighbou
 void recordStimulus(GridCell& hearer, Millis t, int w, Millis now) {
   const SimSettings& s = simSettings();
   const Millis d = gridmath::add(hearer.cycleStart, hearer.stimulus[w]);
+  // A changed slot may be answered in the hearer's next visit, which is then a full one.
   if (d > gridmath::sub(now, s.gridTimeStep)) {
-    if (d < t) hearer.stimulus[w] = static_cast<std::int16_t>(gridmath::sub(t, hearer.cycleStart));
+    if (d < t) {
+      hearer.stimulus[w] = static_cast<std::int16_t>(gridmath::sub(t, hearer.cycleStart));
+      hearer.visitFrom = kVisitNow;
+    }
   } else if (gridmath::add(d, s.chirpDuration) < t) {
     const Millis x = gridmath::sub(t, hearer.cycleStart);
     hearer.stimulus[w] = x >= 0 && x < hearer.period ? static_cast<std::int16_t>(x) : 0;
+    hearer.visitFrom = kVisitNow;
   }
 }
 

@@ -10,10 +10,19 @@
 // is built, so a step only follows links. The step calls a display sink at three fixed
 // points; the sink is a template parameter so that the screen's per-cell drawing is
 // inlined into the loop.
+//
+// Most visits change nothing: the cell neither answers, nor chirps, nor ends a chirp.
+// Each cell therefore keeps the first time at which a visit could do one of these
+// (`visitFrom`, worked out after every full visit from its due time, its chirp's end and
+// the onsets in its slots, and cleared when a neighbour records an onset); before that
+// time a visit only draws its phase. Near the wrap of the 32-bit time, where earlier and
+// later cannot be told apart by comparing, every visit is a full one.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 
 #include "model/settings.hpp"
 
@@ -26,6 +35,11 @@ constexpr GridLink kNoCell = -1;
 constexpr Millis kGridStartMillis = 10000;
 // Capacity of the row table: the largest number of rows and of columns.
 constexpr int kGridSideLimit = 300;
+// A cell's visitFrom when its next visit must be a full one.
+constexpr Millis kVisitNow = std::numeric_limits<Millis>::min();
+// Every time a visit compares lies within 3 periods, a chirp duration and two steps of
+// now (less than 2^18 ms); this far from the wrap of the time, full visits are kept.
+constexpr Millis kTimeWrapMargin = 1 << 20;
 
 struct GridCell {
   Millis cycleStart = 0;                   // due to chirp when cycleStart + period <= now
@@ -33,6 +47,9 @@ struct GridCell {
   std::array<std::int16_t, 2> stimulus{};  // heard onset counted from cycleStart; 0 = none
   std::int16_t period = 0;                 // ms, at least 1
   bool chirping = false;
+  // Before this time a visit finds nothing to answer, start or end (see above); code
+  // that changes a cell's fields other than through the step sets it to kVisitNow.
+  Millis visitFrom = kVisitNow;
   GridLink below = kNoCell;  // same column, next row
   GridLink left = kNoCell;   // same row, previous column
   GridLink above = kNoCell;  // same column, previous row
@@ -100,6 +117,27 @@ void answerStimulus(GridCell& cell, int s);
 // and the onset offered to the neighbours in slot `w`. Out of line: chirps are rare.
 void startChirp(Grid& grid, GridCell& cell, int w, Millis now, bool fourNeighbours);
 
+// The first time after a full visit at `now` at which a visit could answer, chirp or end
+// a chirp: the due time, the chirp's end, and for an onset in either slot that a later
+// step's window can still reach, the first step that could answer it.
+inline Millis nextFullVisit(const GridCell& cell, Millis now, const GridStepSettings& settings) {
+  using gridmath::add;
+  Millis from = add(cell.cycleStart, cell.period);
+  if (cell.chirping) from = std::min(from, add(cell.chirpOnset, settings.chirpDuration));
+  for (const std::int16_t v : cell.stimulus) {
+    const Millis t = add(cell.cycleStart, v);
+    if (v > 0 && t > gridmath::sub(now, settings.timeStep)) {
+      from = std::min(from, add(t, settings.timeStep));
+    }
+  }
+  return from;
+}
+
+inline bool nearTimeWrap(Millis now) {
+  return now > std::numeric_limits<Millis>::max() - kTimeWrapMargin ||
+         now < std::numeric_limits<Millis>::min() + kTimeWrapMargin;
+}
+
 // The cells of one step, drawn through `sink`: a reference, or a drawing object for the
 // step taken by value (see stepGrid).
 template <class Sink>
@@ -107,6 +145,9 @@ void stepGridCells(Grid& grid, Millis now, int s, Sink sink) {
   const GridStepSettings settings = gridStepSettings();
   const Millis answerFrom = gridmath::sub(now, 2 * settings.timeStep);  // exclusive
   const Millis answerTo = gridmath::sub(now, settings.timeStep);        // inclusive
+  // Near the wrap every visit is a full one: no visitFrom is after the largest time.
+  const bool fullVisits = nearTimeWrap(now);
+  const Millis quietBefore = fullVisits ? std::numeric_limits<Millis>::max() : now;
   const int rows = grid.rows, columns = grid.columns;
   // The block holds the chain in order (cell i's next is i + 1), so the visit walks the
   // block instead of waiting on each cell's link before it can load the next one.
@@ -114,6 +155,10 @@ void stepGridCells(Grid& grid, Millis now, int s, Sink sink) {
   for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= columns; ++column, ++visit) {
       GridCell& cell = *visit;
+      if (quietBefore < cell.visitFrom) [[likely]] {
+        if (settings.colourByPhase) sink.drawCellPhase(cell, column, row, now);
+        continue;
+      }
       // The answer's three tests are combined without short cuts: each part is often
       // true (a slot holds an answered onset until the next chirp), but all of them
       // together rarely are, so the one branch left is well predicted.
@@ -129,6 +174,7 @@ void stepGridCells(Grid& grid, Millis now, int s, Sink sink) {
         sink.drawChirpEnd(column, row);
         cell.chirping = false;
       }
+      cell.visitFrom = fullVisits ? kVisitNow : nextFullVisit(cell, now, settings);
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -345,6 +346,82 @@ TEST_F(EngineTest, ChirpEndsWhenItsDurationIsOverUnlessTheCellIsDueAgain) {
   now = kGridStartMillis;
   for (int step = 0; step < 61; ++step, now += 10, slot = 1 - slot) stepGrid(grid, now, slot, sink);
   for (const DrawnCell& d : sink.drawn) EXPECT_NE(d.what, 'e');
+}
+
+// A visit before a cell's visitFrom only draws its phase; forcing every visit to be a
+// full one must give the same drawing, cells and random draws, also where the time
+// enters and leaves the band around its 32-bit wrap in which every visit is full.
+TEST_F(EngineTest, SkippedVisitsChangeNothing) {
+  constexpr Millis kMax = std::numeric_limits<Millis>::max();
+  constexpr Millis kMin = std::numeric_limits<Millis>::min();
+  struct Case {
+    const char* what;
+    bool torus, four, byPhase, synchronous;
+    int rows, columns, timeStep;
+    Millis start;  // the first step's time
+  } cases[] = {
+      {"defaults", true, true, true, false, 20, 20, 10, kGridStartMillis},
+      {"plane, eight, by chirp", false, false, false, false, 17, 23, 10, kGridStartMillis},
+      {"synchronous torus, eight, long steps", true, false, true, true, 12, 12, 50,
+       kGridStartMillis},
+      {"one-column torus", true, false, false, false, 15, 1, 7, kGridStartMillis},
+      {"into the band before the wrap", true, false, true, false, 10, 10, 10,
+       kMax - kTimeWrapMargin - 5000},
+      {"across the wrap", true, true, false, false, 10, 10, 10, kMax - 6000},
+      {"out of the band after the wrap", false, true, true, false, 10, 10, 10,
+       kMin + kTimeWrapMargin - 5000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    simSettings() = SimSettings{};
+    simSettings().fourNeighbours = c.four;
+    simSettings().colourByPhase = c.byPhase;
+    simSettings().synchronousStart = c.synchronous;
+    simSettings().gridTimeStep = static_cast<std::int16_t>(c.timeStep);
+    std::vector<GridCell> start;
+    std::vector<DrawnCell> drawn[2];
+    std::vector<GridCell> after[2];
+    RandomState randomAfter[2];
+    for (int forced = 0; forced < 2; ++forced) {
+      freeGrid(grid);
+      seedRandom(31);
+      build(c.rows, c.columns, c.torus);
+      // The same cells, moved to the case's time.
+      const Millis shift = gridmath::sub(c.start, kGridStartMillis);
+      for (int i = 0; i < grid.count; ++i) {
+        grid.cells[i].cycleStart = gridmath::add(grid.cells[i].cycleStart, shift);
+        grid.cells[i].chirpOnset = gridmath::add(grid.cells[i].chirpOnset, shift);
+      }
+      RecordingSink sink;
+      Millis now = c.start;
+      int slot = 1;
+      for (int step = 0; step < 1200; ++step) {
+        if (forced == 1) {
+          for (int i = 0; i < grid.count; ++i) grid.cells[i].visitFrom = kVisitNow;
+        }
+        stepGrid(grid, now, slot, sink);
+        now = gridmath::add(now, c.timeStep);
+        slot = 1 - slot;
+      }
+      drawn[forced] = sink.drawn;
+      after[forced].assign(grid.cells, grid.cells + grid.count);
+      randomAfter[forced] = randomState();
+    }
+    EXPECT_EQ(drawn[0], drawn[1]);
+    int starts = 0;
+    for (const DrawnCell& d : drawn[0]) starts += d.what == 's';
+    EXPECT_GT(starts, c.rows * c.columns);  // every cell chirped at least once
+    ASSERT_EQ(after[0].size(), after[1].size());
+    for (std::size_t i = 0; i < after[0].size(); ++i) {
+      const GridCell& a = after[0][i];
+      const GridCell& b = after[1][i];
+      ASSERT_EQ(a.cycleStart, b.cycleStart) << i;
+      ASSERT_EQ(a.chirpOnset, b.chirpOnset) << i;
+      ASSERT_EQ(a.stimulus, b.stimulus) << i;
+      ASSERT_EQ(a.chirping, b.chirping) << i;
+    }
+    EXPECT_EQ(0, std::memcmp(&randomAfter[0], &randomAfter[1], sizeof randomAfter[0]));
+  }
 }
 
 TEST_F(EngineTest, BuildThatRunsOutOfMemoryKeepsWhatItCreatedForFreeGrid) {

@@ -69,6 +69,7 @@ class GridTest : public MachineTest {
       c.period = period;
       c.stimulus = {0, 0};
       c.chirping = false;
+      c.visitFrom = kVisitNow;
     }
   }
 
