@@ -1,7 +1,6 @@
 // Fuzz target: the batch runner's option values and --set assignments. Each line of the
 // input is tried as a plain decimal of every width and as NAME=VALUE under every mode. A
-// number that is accepted must be the canonical text of its value and read the same by
-// CLI11; a refusal is one line.
+// number that is accepted must be the canonical text of its value; a refusal is one line.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -13,15 +12,10 @@
 
 namespace {
 
-// The validator lets CLI11 convert the options' text after it; what it accepts must mean
-// the same number to CLI11, whose own reading knows bases and saturates.
 template <class Number>
 void checkDecimal(const std::string& text, Number low, Number high) {
   const auto value = zirp::parsePlainDecimal<Number>(text, low, high);
-  if (!value) return;
-  if (std::to_string(*value) != text || *value < low || *value > high) std::abort();
-  Number converted{};
-  if (!CLI::detail::lexical_cast(text, converted) || converted != *value) std::abort();
+  if (value && (std::to_string(*value) != text || *value < low || *value > high)) std::abort();
 }
 
 }  // namespace

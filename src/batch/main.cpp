@@ -108,20 +108,19 @@ int run(int argc, char** argv) {
                  "(time course), ca2 (automaton); see below")
       ->required()
       ->check(CLI::IsMember(modeNames));
-  app.add_option("--seed", options.seed, "Seed of the random generator (0 to 2^64 - 1)")
-      ->required()
-      ->check(zirp::plainDecimal<std::uint64_t>(0, UINT64_MAX));
-  auto* chirps = app.add_option("--chirps", options.chirps,
-                                "Scheduled (computed) chirps to write (0 to 10^12, default 1000)")
-                     ->check(zirp::plainDecimal<std::int64_t>(0, zirp::kMaxBatchChirps));
+  zirp::addPlainDecimalOption<std::uint64_t>(app, "--seed", options.seed, 0, UINT64_MAX,
+                                             "Seed of the random generator (0 to 2^64 - 1)")
+      ->required();
+  auto* chirps = zirp::addPlainDecimalOption<std::int64_t>(
+      app, "--chirps", options.chirps, 0, zirp::kMaxBatchChirps,
+      "Scheduled (computed) chirps to write (0 to 10^12, default 1000)");
   app.add_option("--set", options.settings, "A setting as NAME=VALUE (repeatable, see below)")
       ->type_name("NAME=VALUE")
       ->allow_extra_args(false);
   std::int64_t steps = 1000;
-  auto* stepsOption =
-      app.add_option("--steps", steps,
-                     "Steps of the automaton to run (mode ca2; 0 to 10^9, default 1000)")
-          ->check(zirp::plainDecimal<std::int64_t>(0, zirp::kMaxGridBatchSteps));
+  auto* stepsOption = zirp::addPlainDecimalOption<std::int64_t>(
+      app, "--steps", steps, 0, zirp::kMaxGridBatchSteps,
+      "Steps of the automaton to run (mode ca2; 0 to 10^9, default 1000)");
   zirp::ResearchOptions research;
   zirp::addResearchOptions(app, research);
   app.footer(footer() + "\n" + zirp::researchHelp());

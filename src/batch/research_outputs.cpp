@@ -234,15 +234,14 @@ void addResearchOptions(CLI::App& app, ResearchOptions& o) {
   app.add_option("--plot-size", o.plotSize,
                  "Width x height of the plot (pixels or points, 100 to 10000; default 1200x800)")
       ->type_name("WxH");
-  app.add_option("--sample", o.sampleMs,
-                 "Order parameter every MS of the run's time (1 to 86400000, default 100)")
-      ->type_name("MS")
-      ->check(plainDecimal<std::int64_t>(1, kMaxStatsMs));
-  app.add_option(
-         "--window", o.windowMs,
-         "Onsets less than MS apart form a cluster (0 to 86400000, default the chirp duration)")
-      ->type_name("MS")
-      ->check(plainDecimal<std::int64_t>(0, kMaxStatsMs));
+  addPlainDecimalOption<std::int64_t>(
+      app, "--sample", o.sampleMs, 1, kMaxStatsMs,
+      "Order parameter every MS of the run's time (1 to 86400000, default 100)")
+      ->type_name("MS");
+  addPlainDecimalOption<std::int64_t>(
+      app, "--window", o.windowMs, 0, kMaxStatsMs,
+      "Onsets less than MS apart form a cluster (0 to 86400000, default the chirp duration)")
+      ->type_name("MS");
   app.add_option("--sync-level", o.syncLevel,
                  "Order parameter that counts as synchronous (0 to 1, default 0.9)")
       ->type_name("R")

@@ -1,8 +1,9 @@
 // The one reading of a number on the command line, for every numeric option of both
 // programs: plain decimal digits within a stated range. CLI11 on its own converts with
 // base detection ("010" is 8, "0x10" is 16) and saturates on overflow; here anything but
-// canonical decimal is refused, so the text that reaches CLI11's conversion can only mean
-// what it says. Use it as `->check(zirp::plainDecimal<std::int64_t>(0, kMaxCount))`.
+// canonical decimal is refused, and the number is converted once, here, never by CLI11.
+// Add such an option with `zirp::addPlainDecimalOption(app, "--name", target, low, high,
+// "description")`.
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace zirp {
 
@@ -57,6 +59,25 @@ CLI::Validator plainDecimal(Number low, Number high) {
                                                           : plainDecimalRule(low, high);
       },
       "");
+}
+
+// An option whose text is read by parsePlainDecimal alone: CLI11 checks it with the
+// validator above and hands the text over, and the number stored in `target` (a Number or
+// an optional one) is the one the validator read.
+template <std::integral Number, class Target>
+CLI::Option* addPlainDecimalOption(CLI::App& app, const std::string& name, Target& target,
+                                   Number low, Number high, const std::string& description) {
+  return app
+      .add_option_function<std::string>(
+          name,
+          [&target, name, low, high](const std::string& text) {
+            const std::optional<Number> value = parsePlainDecimal<Number>(text, low, high);
+            if (!value) throw CLI::ValidationError(name, plainDecimalRule(low, high));
+            target = *value;
+          },
+          description)
+      ->check(plainDecimal(low, high))
+      ->type_name(std::is_signed_v<Number> ? "INT" : "UINT");
 }
 
 }  // namespace zirp

@@ -25,10 +25,10 @@ int run(int argc, char** argv) {
   app.add_option("--y", yName, "Column along the y axis (default mean_order_parameter)");
   app.add_option("--plot", plot, "The figure: FILE.png, FILE.svg or FILE.pdf")->required();
   app.add_option("--title", title, "The figure's title (default: y against x)");
-  app.add_option("--width", width, "Width in pixels or points (100 to 10000, default 900)")
-      ->check(zirp::plainDecimal<int>(100, 10000));
-  app.add_option("--height", height, "Height (100 to 10000, default 600)")
-      ->check(zirp::plainDecimal<int>(100, 10000));
+  zirp::addPlainDecimalOption<int>(app, "--width", width, 100, 10000,
+                                   "Width in pixels or points (100 to 10000, default 900)");
+  zirp::addPlainDecimalOption<int>(app, "--height", height, 100, 10000,
+                                   "Height (100 to 10000, default 600)");
   app.footer(
       "Every run is a dot; the line joins the means of the runs at each x, with their sample\n"
       "standard deviation as a bar. Rows whose y is empty are left out.\n"

@@ -77,8 +77,8 @@ int run(int argc, char** argv) {
   CLI::App app{"Zirpenchorsimulator: a chorus of chirping insects.", "zirpenchor"};
   Options options;
   app.set_version_flag("--version", std::string("zirpenchor ") + ZIRP_VERSION);
-  app.add_option("--seed", options.seed, "Seed of the random generator (default: the clock)")
-      ->check(zirp::plainDecimal<std::uint64_t>(0, UINT64_MAX));
+  zirp::addPlainDecimalOption<std::uint64_t>(app, "--seed", options.seed, 0, UINT64_MAX,
+                                             "Seed of the random generator (default: the clock)");
   auto* headless = app.add_flag("--headless", options.headless,
                                 "No window: keys from the key script, pictures to files");
   app.add_option("--clock", options.clock, "Time of a headless run (default: virtual)")
@@ -86,11 +86,11 @@ int run(int argc, char** argv) {
       ->needs(headless);
   auto* keys = app.add_option("--keys", options.keys, "Key script typed before the user's keys");
   app.add_option("--keys-file", options.keysFile, "File holding the key script")->excludes(keys);
-  app.add_option("--free-memory", options.freeMemoryBytes,
-                 "Free memory in bytes that the program reports")
-      ->check(zirp::plainDecimal<std::int64_t>(0, INT64_MAX));
-  app.add_option("--scale", options.scale, "Window size in multiples of 640 x 480")
-      ->check(zirp::plainDecimal<int>(1, 16))
+  zirp::addPlainDecimalOption<std::int64_t>(app, "--free-memory", options.freeMemoryBytes, 0,
+                                            INT64_MAX,
+                                            "Free memory in bytes that the program reports");
+  zirp::addPlainDecimalOption<int>(app, "--scale", options.scale, 1, 16,
+                                   "Window size in multiples of 640 x 480")
       ->excludes(headless);
   app.add_flag("--fullscreen", options.fullscreen, "Full-screen window")->excludes(headless);
   app.add_option_function<std::string>(

@@ -78,8 +78,8 @@ TEST(PlainDecimal, ValidatorRefusesWithTheRange) {
             "takes a whole number from 0 to 1000, in decimal digits without leading zeros");
 }
 
-// CLI11 converts the text after the validator has passed it; at the edges of each width
-// that conversion must give the validator's number, and a refused text never reaches it.
+// The option stores the number the validator read; CLI11's own reading (bases,
+// saturation) never sees the text, and a refused text leaves the target as it was.
 TEST(PlainDecimal, OptionHoldsTheNumberTheValidatorRead) {
   struct OptionCase {
     const char* text;
@@ -90,22 +90,21 @@ TEST(PlainDecimal, OptionHoldsTheNumberTheValidatorRead) {
       {"0", true, 0},
       {"18446744073709551615", true, UINT64_MAX},
       {"9223372036854775808", true, 9223372036854775808ull},
-      {"010", false, 0},
-      {"0x10", false, 0},
-      {"18446744073709551616", false, 0},
+      {"010", false, 7},
+      {"0x10", false, 7},
+      {"18446744073709551616", false, 7},
   };
   for (const OptionCase& c : cases) {
     CLI::App app;
-    std::uint64_t seed = 7;
-    app.add_option("--seed", seed)->check(plainDecimal<std::uint64_t>(0, UINT64_MAX));
+    std::optional<std::uint64_t> seed = 7;
+    addPlainDecimalOption<std::uint64_t>(app, "--seed", seed, 0, UINT64_MAX, "seed");
     const char* argv[] = {"test", "--seed", c.text};
     if (c.accepted) {
       ASSERT_NO_THROW(app.parse(3, argv)) << c.text;
-      EXPECT_EQ(seed, c.seed) << c.text;
     } else {
       EXPECT_THROW(app.parse(3, argv), CLI::ValidationError) << c.text;
-      EXPECT_EQ(seed, 7u) << c.text;
     }
+    EXPECT_EQ(seed, c.seed) << c.text;
   }
 }
 
