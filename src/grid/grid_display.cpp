@@ -183,6 +183,7 @@ GridScreenSink::GridScreenSink(const ScreenRect& gridRect, const Grid& grid)
       origin_(canvas().pixels.data() + gridRect.y1 * kCanvasWidth + gridRect.x1),
       byPhase_(simSettings().colourByPhase),
       cells_(grid.cells),
+      columns_(grid.columns),
       memo_(static_cast<std::size_t>(grid.count)) {
   assert(size_ >= 1);
   for (std::size_t passed = 0; passed < passedColours_.size(); ++passed) {

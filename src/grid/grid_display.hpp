@@ -59,7 +59,9 @@ struct GridScreenSink {
 
   // The drawing of one step: copies of what a draw needs, so that a step can keep them
   // in registers (the sink itself could be changed by any pixel store, as far as the
-  // compiler knows). Valid while the sink lives.
+  // compiler knows), for squares of `Size` pixels (0: any size). Valid while the sink
+  // lives.
+  template <int Size>
   class Painter {
    public:
     explicit Painter(GridScreenSink& sink)
@@ -67,13 +69,16 @@ struct GridScreenSink {
           rowStride_(sink.rowStride_),
           size_(sink.size_),
           byPhase_(sink.byPhase_),
-          cells_(sink.cells_),
+          columns_(sink.columns_),
           memo_(sink.memo_.data()),
-          sink_(&sink) {}
+          sink_(&sink) {
+      assert(Size == 0 || Size == size_);
+    }
 
     void drawCellPhase(const GridCell& cell, int column, int row, Millis now) {
-      const auto index = static_cast<std::size_t>(&cell - cells_);
-      assert(index < sink_->memo_.size());
+      // The step visits the cells row by row, so this index runs along with the visit.
+      const auto index = static_cast<std::size_t>((row - 1) * columns_ + (column - 1));
+      assert(index < sink_->memo_.size() && &cell == sink_->cells_ + index);
       PhaseMemo& memo = memo_[index];
       const auto elapsed = static_cast<std::uint32_t>(gridmath::sub(now, cell.cycleStart));
       if ((memo.cycleStart != cell.cycleStart) | (elapsed >= memo.span)) [[unlikely]] {
@@ -93,58 +98,64 @@ struct GridScreenSink {
     }
 
     void fillCell(int column, int row, std::uint8_t colour) const {
-      std::uint8_t* p = origin_ + (row - 1) * rowStride_ + (column - 1) * size_;
-      switch (size_) {
-        case 1:
-          *p = colour;
-          break;
-        case 2:
-          fillSquare<2>(p, colour);
-          break;
-        case 3:
-          fillSquare<3>(p, colour);
-          break;
-        case 4:
-          fillSquare<4>(p, colour);
-          break;
-        case 5:
-          fillSquare<5>(p, colour);
-          break;
-        case 6:
-          fillSquare<6>(p, colour);
-          break;
-        default:
-          for (int y = 0; y < size_; ++y, p += kCanvasWidth) std::memset(p, colour, size_);
+      const int size = Size == 0 ? size_ : Size;
+      std::uint8_t* p = origin_ + (row - 1) * rowStride_ + (column - 1) * size;
+      if constexpr (Size == 1) {
+        *p = colour;
+      } else if constexpr (Size > 1) {
+        // A fixed size becomes a few stores per row instead of a call.
+        for (int y = 0; y < Size; ++y, p += kCanvasWidth) std::memset(p, colour, Size);
+      } else {
+        for (int y = 0; y < size; ++y, p += kCanvasWidth) std::memset(p, colour, size);
       }
     }
 
    private:
-    // Fixed sizes become a few stores per row instead of a call.
-    template <int Size>
-    static void fillSquare(std::uint8_t* p, std::uint8_t colour) {
-      for (int y = 0; y < Size; ++y, p += kCanvasWidth) std::memset(p, colour, Size);
-    }
-
     std::uint8_t* origin_;
     int rowStride_;
     int size_;
     bool byPhase_;
-    const GridCell* cells_;
+    int columns_;
     PhaseMemo* memo_;
     const GridScreenSink* sink_;
   };
 
-  Painter forStep() { return Painter(*this); }
+  // Calls `use` with the painter for this sink's cell size, once per step (see stepGrid).
+  template <class Use>
+  void withPainter(Use&& use) {
+    switch (size_) {
+      case 1:
+        use(Painter<1>(*this));
+        break;
+      case 2:
+        use(Painter<2>(*this));
+        break;
+      case 3:
+        use(Painter<3>(*this));
+        break;
+      case 4:
+        use(Painter<4>(*this));
+        break;
+      case 5:
+        use(Painter<5>(*this));
+        break;
+      case 6:
+        use(Painter<6>(*this));
+        break;
+      default:
+        use(Painter<0>(*this));
+    }
+  }
 
   void drawCellPhase(const GridCell& cell, int column, int row, Millis now) {
-    forStep().drawCellPhase(cell, column, row, now);
+    Painter<0>(*this).drawCellPhase(cell, column, row, now);
   }
   void drawChirpStart(const GridCell& cell, int column, int row) {
-    forStep().drawChirpStart(cell, column, row);
+    Painter<0>(*this).drawChirpStart(cell, column, row);
   }
-  void drawChirpEnd(int column, int row) { forStep().drawChirpEnd(column, row); }
+  void drawChirpEnd(int column, int row) { Painter<0>(*this).drawChirpEnd(column, row); }
   void fillCell(int column, int row, std::uint8_t colour) {
-    forStep().fillCell(column, row, colour);
+    Painter<0>(*this).fillCell(column, row, colour);
   }
 
   // The colour at `now` and how long it lasts, into `memo`.
@@ -163,6 +174,7 @@ struct GridScreenSink {
   std::vector<PhaseBounds> bounds_;
 
   const GridCell* cells_ = nullptr;
+  int columns_ = 0;
   std::vector<PhaseMemo> memo_;  // per cell of the grid
   // The colour of a cell that passed 0 to 10 boundaries: slot 1 for phases up to 10 and
   // beyond 100 percent.

@@ -183,14 +183,14 @@ void stepGridCells(Grid& grid, Millis now, int s, Sink sink) {
 //   drawCellPhase(const GridCell&, int column, int row, Millis now)
 //   drawChirpStart(const GridCell&, int column, int row)  (before the chirp changes it)
 //   drawChirpEnd(int column, int row)
-// and only reads the cells. A sink may also offer forStep(): a small drawing object for
-// one step, kept in registers because nothing outside the step can reach it (a sink
-// that writes pixels through a byte pointer would otherwise have its fields read again
-// after every store).
+// and only reads the cells. A sink may also offer withPainter(use): it calls use with a
+// small drawing object for one step, taken by value and kept in registers because
+// nothing outside the step can reach it (a sink that writes pixels through a byte
+// pointer would otherwise have its fields read again after every store).
 template <class Sink>
 void stepGrid(Grid& grid, Millis now, int s, Sink& sink) {
-  if constexpr (requires { sink.forStep(); }) {
-    stepGridCells(grid, now, s, sink.forStep());
+  if constexpr (requires { sink.withPainter([](auto) {}); }) {
+    sink.withPainter([&](auto painter) { stepGridCells(grid, now, s, painter); });
   } else {
     stepGridCells<Sink&>(grid, now, s, sink);
   }
