@@ -364,6 +364,9 @@ void SdlFrontend::presenterMain() {
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   textTexture_ = graphicsTexture_ = nullptr;
   renderer_ = nullptr;
+  // SDL keeps thread-local data (its error text, the current GL context) for every thread
+  // that calls it; only for threads of its own does it free that data at their end.
+  SDL_TLSCleanup();
 }
 
 void SdlFrontend::showFrame(const Frame& frame) {
