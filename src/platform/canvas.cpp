@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/cpu_features.hpp"
 #include "platform/machine.hpp"
 #include "platform/stroke_font.hpp"
 
@@ -76,10 +77,9 @@ void fillSpan(Canvas& c, int x1, int x2, int y) {
 
 // Full-width rows of a pattern, from row phase `phase` on: each row is its 8-byte word
 // over and over. Built for AVX2 as well, where a store is 32 bytes as memset's are.
-[[gnu::target_clones("avx2", "default")]] void paintPatternRows(std::uint8_t* block,
-                                                                std::size_t rowCount,
-                                                                const std::uint64_t* rowWords,
-                                                                int phase) {
+[[gnu::always_inline]] inline void paintPatternRowsInline(std::uint8_t* block, std::size_t rowCount,
+                                                          const std::uint64_t* rowWords,
+                                                          int phase) {
   using Word4 = std::uint64_t __attribute__((vector_size(32)));
   for (std::size_t k = 0; k < rowCount; ++k) {
     const std::uint64_t w = rowWords[(phase + k) & 7];
@@ -88,6 +88,25 @@ void fillSpan(Canvas& c, int x1, int x2, int y) {
     for (int x = 0; x < kCanvasWidth; x += static_cast<int>(sizeof words)) {
       std::memcpy(row + x, &words, sizeof words);
     }
+  }
+}
+
+void paintPatternRowsBaseline(std::uint8_t* block, std::size_t rowCount,
+                              const std::uint64_t* rowWords, int phase) {
+  paintPatternRowsInline(block, rowCount, rowWords, phase);
+}
+
+[[gnu::target("avx2")]] void paintPatternRowsAvx2(std::uint8_t* block, std::size_t rowCount,
+                                                  const std::uint64_t* rowWords, int phase) {
+  paintPatternRowsInline(block, rowCount, rowWords, phase);
+}
+
+void paintPatternRows(std::uint8_t* block, std::size_t rowCount, const std::uint64_t* rowWords,
+                      int phase) {
+  if (gProcessorHasAvx2) {
+    paintPatternRowsAvx2(block, rowCount, rowWords, phase);
+  } else {
+    paintPatternRowsBaseline(block, rowCount, rowWords, phase);
   }
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "model/draws.hpp"
+#include "platform/cpu_features.hpp"
 #include "platform/heap.hpp"
 #include "platform/machine.hpp"
 
@@ -233,18 +234,16 @@ template <int Width>
   return scan;
 }
 
-}  // namespace
-
-// The widest scan the processor has, chosen once when the program is loaded. Outside the
-// unnamed namespace: there Clang counts a version only its dispatcher calls as unused.
-[[gnu::target("default")]] SenderScan scanWidest(const Population& population, int count,
-                                                 std::int32_t duration) {
+SenderScan scanInFours(const Population& population, int count, std::int32_t duration) {
   return scanInLanes<4>(population, count, duration);
 }
-[[gnu::target("avx2")]] SenderScan scanWidest(const Population& population, int count,
-                                              std::int32_t duration) {
+
+[[gnu::target("avx2")]] SenderScan scanInEights(const Population& population, int count,
+                                                std::int32_t duration) {
   return scanInLanes<8>(population, count, duration);
 }
+
+}  // namespace
 
 SenderScan scanForSenderInFours(const Population& population, int count) {
   assert(count >= 1);
@@ -253,7 +252,9 @@ SenderScan scanForSenderInFours(const Population& population, int count) {
 
 SenderScan scanForSender(const Population& population, int count) {
   assert(count >= 1);
-  return scanWidest(population, count, simSettings().chirpDuration);
+  const std::int32_t duration = simSettings().chirpDuration;
+  return gProcessorHasAvx2 ? scanInEights(population, count, duration)
+                           : scanInFours(population, count, duration);
 }
 
 int chooseSender(const Population& population, int count, Millis& best) {

@@ -1,0 +1,15 @@
+// What the processor offers beyond the baseline, read once at start-up. Code that has a
+// wider version tests the flag at each call instead of leaving the choice to a load-time
+// resolver: a resolver runs before a sanitizer's run time is set up, and crashes there.
+#pragma once
+
+namespace zirp {
+
+inline bool detectAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}
+
+inline const bool gProcessorHasAvx2 = detectAvx2();
+
+}  // namespace zirp
