@@ -8,7 +8,7 @@ ARGS ?=
 PREFIX ?= /usr/local
 PROGRAMS := zirpenchor zirpenchor-batch man_pages
 
-.PHONY: deps configure programs build run test bench asan install format clean fuzz storm
+.PHONY: deps configure programs build run test bench asan tsan install format clean fuzz storm
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -41,6 +41,12 @@ bench: build
 
 asan:
 	$(MAKE) test PRESET=asan
+
+# The two programs with the thread sanitizer, run over their second threads (needs Xvfb).
+tsan: deps
+	cmake --preset tsan
+	cmake --build --preset tsan
+	bash .ci/tsan.sh build/tsan
 
 # Installs the two programs into $(PREFIX)/bin (sudo when the prefix is not writable).
 install: programs
