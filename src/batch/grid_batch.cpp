@@ -73,25 +73,4 @@ bool runGridBatchRows(const BatchOptions& options, std::int64_t steps, const Gri
   return true;
 }
 
-bool runGridBatchCsv(const BatchOptions& options, std::int64_t steps, CsvWriter& out, bool header,
-                     std::string& error) {
-  GridBatchSink sink;
-  sink.row = [&out](const GridChirpRow& r) {
-    csvInteger(out, r.timeMs);
-    csvChar(out, ',');
-    csvInteger(out, r.row);
-    csvChar(out, ',');
-    csvInteger(out, r.column);
-    csvChar(out, ',');
-    csvInteger(out, r.onsetMs);
-    csvEndRow(out);
-    return !csvFailed(out);
-  };
-  const bool ran = runGridBatchRows(options, steps, sink, error, [&out, header] {
-    if (header) csvRaw(out, "time_ms,row,column,onset_ms\n");
-  });
-  if (ran) flushCsv(out);
-  return ran;
-}
-
 }  // namespace zirp

@@ -48,9 +48,5 @@ void runGridBatch(std::int64_t steps, const GridBatchSink& sink);
 // then runs `steps` steps into `sink`.
 bool runGridBatchRows(const BatchOptions& options, std::int64_t steps, const GridBatchSink& sink,
                       std::string& error, const std::function<void()>& started = {});
-// The same rows as CSV under the header "time_ms,row,column,onset_ms" (none with
-// `header` false). Stops early once `out` has failed; the caller reports its error.
-bool runGridBatchCsv(const BatchOptions& options, std::int64_t steps, CsvWriter& out, bool header,
-                     std::string& error);
 
 }  // namespace zirp

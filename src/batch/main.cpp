@@ -57,6 +57,29 @@ int printed(const std::string& text) {
   return kOutputFailedExitCode;
 }
 
+// Runs `runRows` (false with `error` when a setting is refused) into the opened outputs
+// and puts them in place; a refused setting or a lost output leaves no file behind.
+template <typename RunRows>
+int runWithOutputs(zirp::ResearchOutputs& outputs, const RunRows& runRows) {
+  std::string error;
+  int exitCode = 0;
+  try {
+    if (!runRows(error)) {
+      zirp::discardResearchOutputs(outputs);
+      std::cerr << "zirpenchor-batch: " << error << "\n";
+      exitCode = kUsageExitCode;
+    } else if (!zirp::finishResearchOutputs(outputs, error)) {
+      std::cerr << "zirpenchor-batch: " << error << "\n";
+      exitCode = kOutputFailedExitCode;
+    }
+  } catch (const zirp::ProgramExit& exit) {
+    zirp::discardResearchOutputs(outputs);
+    if (!exit.message.empty()) std::cerr << exit.message << "\n";
+    exitCode = exit.code;
+  }
+  return exitCode;
+}
+
 // Mode ca2 writes rows of cells (time_ms,row,column,onset_ms) as its events; the other
 // outputs take its cells as the individuals.
 int runGridMode(const zirp::BatchOptions& options, std::int64_t steps,
@@ -76,23 +99,10 @@ int runGridMode(const zirp::BatchOptions& options, std::int64_t steps,
     std::cerr << "zirpenchor-batch: " << error << "\n";
     return kUsageExitCode;
   }
-  int exitCode = 0;
-  try {
+  return runWithOutputs(outputs, [&](std::string& refusal) {
     const zirp::ResearchGridSink sink = zirp::researchGridSink(outputs);
-    if (!zirp::runGridBatchRows(options, steps, sink.grid, error, sink.started)) {
-      zirp::discardResearchOutputs(outputs);
-      std::cerr << "zirpenchor-batch: " << error << "\n";
-      exitCode = kUsageExitCode;
-    } else if (!zirp::finishResearchOutputs(outputs, error)) {
-      std::cerr << "zirpenchor-batch: " << error << "\n";
-      exitCode = kOutputFailedExitCode;
-    }
-  } catch (const zirp::ProgramExit& exit) {
-    zirp::discardResearchOutputs(outputs);
-    if (!exit.message.empty()) std::cerr << exit.message << "\n";
-    exitCode = exit.code;
-  }
-  return exitCode;
+    return zirp::runGridBatchRows(options, steps, sink.grid, refusal, sink.started);
+  });
 }
 
 int run(int argc, char** argv) {
@@ -147,23 +157,10 @@ int run(int argc, char** argv) {
     std::cerr << "zirpenchor-batch: " << error << "\n";
     return kUsageExitCode;
   }
-  int exitCode = 0;
-  try {
+  return runWithOutputs(outputs, [&](std::string& refusal) {
     const zirp::ResearchSink sink = zirp::researchSink(outputs);
-    if (!zirp::runBatchRows(options, sink.onset, error, sink.started)) {
-      zirp::discardResearchOutputs(outputs);
-      std::cerr << "zirpenchor-batch: " << error << "\n";
-      exitCode = kUsageExitCode;
-    } else if (!zirp::finishResearchOutputs(outputs, error)) {
-      std::cerr << "zirpenchor-batch: " << error << "\n";
-      exitCode = kOutputFailedExitCode;
-    }
-  } catch (const zirp::ProgramExit& exit) {
-    zirp::discardResearchOutputs(outputs);
-    if (!exit.message.empty()) std::cerr << exit.message << "\n";
-    exitCode = exit.code;
-  }
-  return exitCode;
+    return zirp::runBatchRows(options, sink.onset, refusal, sink.started);
+  });
 }
 
 }  // namespace
