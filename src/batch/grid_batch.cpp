@@ -14,14 +14,15 @@ namespace {
 struct RowSink {
   const GridBatchSink* sink;
   Millis now = 0;
+  std::int64_t timeMs = 0;  // since the run's start, not wrapped as `now` is
   bool writing = true;
 
   void drawCellPhase(const GridCell&, int, int, Millis) {}
   void drawChirpStart(const GridCell& cell, int column, int row) {
     if (!writing) return;
     const Millis onset = gridmath::add(cell.cycleStart, cell.period);
-    writing = sink->row({std::int64_t{now} - kGridStartMillis, row, column,
-                         std::int64_t{onset} - kGridStartMillis});
+    // The onset lies a few steps before now, so the 32-bit difference is exact.
+    writing = sink->row({timeMs, row, column, timeMs + gridmath::sub(onset, now)});
   }
   void drawChirpEnd(int, int) {}
 };
@@ -52,8 +53,9 @@ void runGridBatch(std::int64_t steps, const GridBatchSink& sink) {
   for (std::int64_t k = 0; k < steps && rows.writing; ++k) {
     rows.now = now;
     stepGrid(owner.grid, now, readSlot, rows);
-    if (sink.step && !sink.step(owner.grid, now)) break;
+    if (sink.step && !sink.step(owner.grid, now, rows.timeMs)) break;
     now = gridmath::add(now, timeStep);
+    rows.timeMs += timeStep;
     readSlot = 1 - readSlot;
   }
 }

@@ -13,7 +13,8 @@
 
 namespace zirp {
 
-// One chirp start, on the time scale of the view's time box (ms since the run's start).
+// One chirp start, on the time scale of the view's time box (ms since the run's start),
+// counted on past the 32-bit wrap of the engine's time.
 struct GridChirpRow {
   std::int64_t timeMs;   // the step's time
   int row, column;       // from 1
@@ -27,9 +28,9 @@ struct GridBatchSink {
   // Every chirp start, in the order the step visits the cells. False stops the run after
   // the current step (its output failed).
   std::function<bool(const GridChirpRow&)> row;
-  // Optional: after each step, with the step's time; the cells hold their state at the
-  // end of the step. False stops the run.
-  std::function<bool(const Grid&, Millis now)> step;
+  // Optional: after each step, with the step's time (the engine's, and unwrapped since the
+  // run's start); the cells hold their state at the end of the step. False stops the run.
+  std::function<bool(const Grid&, Millis now, std::int64_t timeMs)> step;
 };
 
 // The phase of a cell at `now`, as a fraction of its period since its cycle start.

@@ -553,8 +553,7 @@ ResearchGridSink researchGridSink(ResearchOutputs& o) {
       addOnset(o.stats, r.onsetMs, (r.row - 1) * simSettings().gridColumns + r.column);
     return !anyFailed(o);
   };
-  sink.grid.step = [&o](const Grid& grid, Millis now) {
-    const std::int64_t timeMs = std::int64_t{now} - kGridStartMillis;
+  sink.grid.step = [&o](const Grid& grid, Millis now, std::int64_t timeMs) {
     if (o.feedStats && timeMs >= o.nextPhaseSampleMs) {
       o.phases.resize(static_cast<std::size_t>(grid.count));
       for (std::int32_t k = 0; k < grid.count; ++k) o.phases[k] = gridCellPhase(grid.cells[k], now);

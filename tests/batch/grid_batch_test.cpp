@@ -120,7 +120,8 @@ TEST_F(GridBatchTest, StepSinkSeesEveryStepAndCanStopTheRun) {
   double phaseSum = 0;
   GridBatchSink sink;
   sink.row = [](const GridChirpRow&) { return true; };
-  sink.step = [&](const Grid& grid, Millis now) {
+  sink.step = [&](const Grid& grid, Millis now, std::int64_t timeMs) {
+    EXPECT_EQ(timeMs, now - 10000);
     times.push_back(now);
     for (int i = 0; i < grid.count; ++i) phaseSum += gridCellPhase(grid.cells[i], now);
     return times.size() < 5;

@@ -127,15 +127,10 @@ TEST(Batch, SettingGivenTwiceTakesTheLastValue) {
   EXPECT_NE(help.out.find("given twice takes its last value"), std::string::npos) << help.out;
 }
 
-// The model's clock wraps at 2^31 ms (24.8 days); the CSV's times go on past it.
-TEST(Batch, TimesContinuePastTheClockWrap) {
-  const std::string dir = scratchDir("batch_wrap");
-  const RunResult result =
-      runBatch({"--mode", "all", "--seed", "5", "--chirps", "500000", "--set", "individualCount=1",
-                "--set", "meanPeriod=5000", "--set", "periodSpread=0"},
-               dir);
-  ASSERT_EQ(result.exitCode, 0) << result.err;
-  std::istringstream in(result.out);
+// Rows 5 s apart from the first on, the last one past 2^31 ms, where the model's clock
+// wraps (24.8 days): the CSV's times go on past it.
+void expectFiveSecondRows(const std::string& out) {
+  std::istringstream in(out);
   std::string line;
   std::getline(in, line);
   long long last = -1, rows = 0;
@@ -147,6 +142,20 @@ TEST(Batch, TimesContinuePastTheClockWrap) {
   }
   EXPECT_EQ(rows, 500000);
   EXPECT_GT(last, 2147483647LL);
+}
+
+// One individual of 5 s: row 429,500 lies past 2^31 ms, where the engines' clock wraps.
+TEST(Batch, TimesContinuePastTheClockWrap) {
+  for (const char* mode : {"all", "sequence", "ca1"}) {
+    SCOPED_TRACE(mode);
+    const std::string dir = scratchDir(std::string("batch_wrap_") + mode);
+    const RunResult result =
+        runBatch({"--mode", mode, "--seed", "5", "--chirps", "500000", "--set", "individualCount=1",
+                  "--set", "meanPeriod=5000", "--set", "periodSpread=0"},
+                 dir);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    expectFiveSecondRows(result.out);
+  }
 }
 
 TEST(Batch, CommandLineErrorsEndWithTwo) {

@@ -3,6 +3,8 @@
 // memory that the form's bound is below the default size.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -133,6 +135,32 @@ TEST(GridBatch, RefusesBadAndInapplicableSettingsAndOptions) {
       runExecutable(ZIRP_BATCH_BINARY, {"--mode", "line", "--seed", "1", "--steps", "5"},
                     RunOptions{}, scratchDir("grid_batch_line_steps"));
   EXPECT_EQ(steps.exitCode, 2);
+}
+
+// One cell stepped 50 ms at a time for 2^31 ms and more: the step times and onsets go on
+// past the engine's 32-bit wrap instead of jumping back by 2^32.
+TEST(GridBatch, TimesContinuePastTheClockWrap) {
+  const RunResult result = runCa2("wrap", {"--steps", "43000000", "--set", "gridRows=1", "--set",
+                                           "gridColumns=1", "--set", "gridTimeStep=50"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  std::istringstream in(result.out);
+  std::string line;
+  std::getline(in, line);
+  long long lastTime = -1, rows = 0;
+  while (std::getline(in, line)) {
+    long long time = 0, onset = 0;
+    int row = 0, column = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%lld,%d,%d,%lld", &time, &row, &column, &onset), 4)
+        << line;
+    ASSERT_GT(time, lastTime) << "row " << rows + 1 << ": " << line;
+    // Near the wrap the engine's signed comparisons may start a chirp early, with its
+    // onset a few periods ahead; but not 2^32 away.
+    ASSERT_LT(std::llabs(onset - time), 1 << 20) << line;
+    lastTime = time;
+    ++rows;
+  }
+  EXPECT_GT(rows, 500000);
+  EXPECT_GT(lastTime, 2147483647LL);
 }
 
 }  // namespace
