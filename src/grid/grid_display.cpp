@@ -107,7 +107,8 @@ void drawGridHistogram(const ScreenRect& box, const Grid& grid) {
 }
 
 std::string gridTimeText(Millis now) {
-  std::int32_t t = now - kGridStartMillis;
+  // 32-bit like the engine's time: past the wrap of `now` the difference wraps with it.
+  std::int32_t t = gridmath::sub(now, kGridStartMillis);
   const std::int32_t ms = t % 1000;
   t /= 1000;
   const std::int32_t seconds = t % 60;

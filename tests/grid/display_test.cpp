@@ -120,6 +120,9 @@ TEST_F(DisplayTest, TimeBoxShowsTheTimeSinceTheStart) {
       {kGridStartMillis + 65250, "00:01:05.250"},
       {kGridStartMillis + 25 * 3600000 + 7, "25:00:00.007"},
       {kGridStartMillis + 100 * 3600000, "100:00:00.000"},
+      // The engine's time wraps after 2^31 ms; the box reads on across it.
+      {INT32_MAX, "596:31:13.647"},
+      {INT32_MIN, "596:31:13.648"},
   };
   for (const Case& c : cases) EXPECT_EQ(gridTimeText(c.now), c.text);
 
