@@ -37,8 +37,9 @@ constexpr Millis kGridStartMillis = 10000;
 constexpr int kGridSideLimit = 300;
 // A cell's visitFrom when its next visit must be a full one.
 constexpr Millis kVisitNow = std::numeric_limits<Millis>::min();
-// Every time a visit compares lies within 3 periods, a chirp duration and two steps of
-// now (less than 2^18 ms); this far from the wrap of the time, full visits are kept.
+// Within this distance of the wrap of the time every visit is a full one: there the
+// signed comparison of now with a cell's visitFrom could tell later from earlier wrongly.
+// Farther out it cannot, however far ahead a steep curve has put a cycle start.
 constexpr Millis kTimeWrapMargin = 1 << 20;
 
 struct GridCell {
