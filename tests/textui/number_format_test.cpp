@@ -78,6 +78,8 @@ TEST(ParseRealNumber, Cases) {
 }
 
 TEST(FormatReal, RoundsHalvesAwayFromZeroAndPadsLeft) {
+  // One case a line.
+  // clang-format off
   struct Case {
     double value;
     int width, decimals;
@@ -103,6 +105,7 @@ TEST(FormatReal, RoundsHalvesAwayFromZeroAndPadsLeft) {
       {100.0, 0, 0, "100"},
       {1e20, 1, 0, "100000000000000000000"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     EXPECT_EQ(formatReal(c.value, c.width, c.decimals), c.expected)
         << c.value << ":" << c.width << ":" << c.decimals;
