@@ -39,29 +39,37 @@ bool checkOutputPath(const std::string& path, std::string& error) {
   return true;
 }
 
-bool writeOutputFile(const std::string& path, std::string_view content, std::string& error) {
-  if (!checkOutputPath(path, error)) return false;
-  // As a picture is: a new file beside the target, renamed over it once it is whole, so a
-  // full disk leaves the old dump as it was and a reader never sees half of one. The
-  // rename replaces a name; it neither follows nor opens what stands there.
-  std::string temporary = path + ".XXXXXX";
+int createReplacement(const std::string& path, std::string& temporary, std::string& error) {
+  if (!checkOutputPath(path, error)) return -1;
+  temporary = path + ".XXXXXX";
   const int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) {
     error = cannotWrite(path, std::strerror(errno));
-    return false;
+    return -1;
   }
+  const mode_t umaskBits = umask(0);
+  umask(umaskBits);
+  if (fchmod(fd, 0666 & ~umaskBits) != 0) {
+    error = cannotWrite(path, std::strerror(errno));
+    close(fd);
+    unlink(temporary.c_str());
+    return -1;
+  }
+  return fd;
+}
+
+bool writeOutputFile(const std::string& path, std::string_view content, std::string& error) {
+  // As a picture is: a new file beside the target, renamed over it once it is whole, so a
+  // full disk leaves the old dump as it was and a reader never sees half of one. The
+  // rename replaces a name; it neither follows nor opens what stands there.
+  std::string temporary;
+  const int fd = createReplacement(path, temporary, error);
+  if (fd < 0) return false;
   const auto fail = [&](int reason, const char* otherwise) {
     error = cannotWrite(path, reason != 0 ? std::strerror(reason) : otherwise);
     unlink(temporary.c_str());
     return false;
   };
-  const mode_t umaskBits = umask(0);
-  umask(umaskBits);
-  if (fchmod(fd, 0666 & ~umaskBits) != 0) {
-    const int reason = errno;
-    close(fd);
-    return fail(reason, "");
-  }
   std::size_t done = 0;
   while (done < content.size()) {
     const ssize_t n = write(fd, content.data() + done, content.size() - done);

@@ -19,6 +19,12 @@ std::string cannotWrite(const std::string& path, const std::string& reason);
 // symbolic link, device, FIFO or folder) that may be written. Otherwise sets `error`.
 bool checkOutputPath(const std::string& path, std::string& error);
 
+// The new file that is to replace `path`, once it is whole: checks `path` as
+// checkOutputPath does, then creates an empty file beside it (the same file system, so a
+// rename moves it over) with the permissions a plain create of `path` would give. Returns
+// its descriptor and sets `temporary` to its name, or -1 with `error` set.
+int createReplacement(const std::string& path, std::string& temporary, std::string& error);
+
 // Writes `content` to `path` (created or replaced, whole or not at all: a failure leaves
 // what stood there); false with `error` set on refusal or on any failed write or close.
 bool writeOutputFile(const std::string& path, std::string_view content, std::string& error);

@@ -5,7 +5,6 @@
 #include "platform/render.hpp"
 
 #include <png.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -299,16 +298,10 @@ bool writePalettePng(const std::string& path, const Picture& picture, std::strin
 
   // A reader never sees half a picture: write a new file beside the target, then rename.
   // Only a regular file that may be written is replaced, never a device or a link.
-  if (!checkOutputPath(path, error)) return false;
-  std::string temporary = path + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) {
-    error = cannotWrite(path, std::strerror(errno));
-    return false;
-  }
-  const mode_t umaskBits = umask(0);
-  umask(umaskBits);
-  std::FILE* file = fchmod(fd, 0666 & ~umaskBits) == 0 ? fdopen(fd, "wb") : nullptr;
+  std::string temporary;
+  const int fd = createReplacement(path, temporary, error);
+  if (fd < 0) return false;
+  std::FILE* file = fdopen(fd, "wb");
   if (!file) {
     error = cannotWrite(path, std::strerror(errno));
     close(fd);
