@@ -650,12 +650,13 @@ void SdlFrontend::takeScreenshot() {
 
 void SdlFrontend::refreshTitle(std::int64_t raw) {
   if (!titleNote_.empty() && raw >= titleNoteUntil_) titleNote_.clear();
-  const std::string& title = !titleNote_.empty() ? titleNote_
-                             : pause_.paused     ? std::string(kPausedTitle)
-                                                 : std::string(kTitle);
-  if (title == shownTitle_) return;
+  // Called at every pump: comparing builds no string.
+  const char* title = !titleNote_.empty() ? titleNote_.c_str()
+                      : pause_.paused     ? kPausedTitle
+                                          : kTitle;
+  if (shownTitle_ == title) return;
   const std::lock_guard<std::mutex> sdl(sdl_);
-  SDL_SetWindowTitle(window_, title.c_str());
+  SDL_SetWindowTitle(window_, title);
   shownTitle_ = title;
 }
 
