@@ -273,7 +273,8 @@ class SdlFrontend final : public Frontend {
   AudioState audioState_;
 
   KeyQueue pending_;  // key bytes read from events while waiting, handed over by pump()
-  std::vector<SDL_Event> polled_;  // what pump() read, handled once SDL is free again
+  // Events read under the SDL lock by pump() or a wait, handled once SDL is free again.
+  std::vector<SDL_Event> polled_;
 
   // What was presented last, to present only when the screen data changed.
   bool presentedOnce_ = false;
@@ -673,17 +674,17 @@ void SdlFrontend::blockForEvents(std::int64_t waitMicros) {
   }
   // While this thread waits in SDL the presenter cannot draw, so the last frame goes first.
   waitForPresenter();
-  std::vector<SDL_Event> events;
+  polled_.clear();
   {
     const std::lock_guard<std::mutex> sdl(sdl_);
     // Rounded up: waking a little early would only loop back here for a zero wait.
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, static_cast<int>((waitMicros + 999) / 1000)) != 0) {
-      events.push_back(event);
-      while (SDL_PollEvent(&event) != 0) events.push_back(event);
+      polled_.push_back(event);
+      while (SDL_PollEvent(&event) != 0) polled_.push_back(event);
     }
   }
-  for (const SDL_Event& event : events) handle(event);
+  for (const SDL_Event& event : polled_) handle(event);
 }
 
 void SdlFrontend::holdWhilePaused() {
