@@ -13,20 +13,6 @@
 
 namespace zirp {
 
-namespace {
-
-std::string cannotWriteNow(const std::string& path) {
-  return cannotWrite(path, std::strerror(errno));
-}
-
-mode_t currentUmask() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
-}
-
-}  // namespace
-
 bool openOutput(OutputFile& file, const std::string& path, std::string& error) {
   discardOutput(file);
   file = OutputFile{};
@@ -46,21 +32,17 @@ bool openOutput(OutputFile& file, const std::string& path, std::string& error) {
     // A device or a pipe (also through a link, as /dev/stdout): written in place, opened
     // without blocking on a pipe that nobody reads, then written with blocking writes.
     fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (fd < 0) {
+      error = cannotWrite(path, std::strerror(errno));
+      return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   } else {
     // Only a writable regular file is replaced: no folder, link or read-only file.
-    if (!checkOutputPath(path, error)) return false;
-    // Beside the target, so that the rename stays within one file system.
-    std::string pattern = path + ".partXXXXXX";
-    fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd >= 0) {
-      file.tempPath = pattern;
-      ::fchmod(fd, 0666 & ~currentUmask());
-    }
-  }
-  if (fd < 0) {
-    error = cannotWriteNow(path);
-    return false;
+    std::string temporary;
+    fd = createReplacement(path, temporary, error);
+    if (fd < 0) return false;
+    file.tempPath = temporary;
   }
   attachCsvWriter(file.csv, fd, path, true);
   return true;
