@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <sstream>
 #include <string>
@@ -83,10 +82,7 @@ class BatchRefuses : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(BatchRefuses, BadSettingWithTwoAndOneLineAndRunsNothing) {
   const RefusedCase& c = GetParam();
-  std::string folder = std::string("batch_refused_") + c.setting;  // one per case: ctest -j
-  std::replace_if(
-      folder.begin(), folder.end(), [](unsigned char ch) { return !std::isalnum(ch); }, '_');
-  const std::string dir = scratchDir(folder);
+  const std::string dir = scratchDir(plainName(std::string("batch_refused_") + c.setting));
   const RunResult result = runBatch({"--mode", "all", "--seed", "1", "--set", c.setting}, dir);
   EXPECT_EQ(result.exitCode, 2);
   EXPECT_EQ(result.out, "");

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +16,14 @@ namespace zirp::e2e {
 // Runs the batch runner with its output in files beside `dir`.
 inline RunResult runBatch(const std::vector<std::string>& args, const std::string& dir) {
   return runExecutable(ZIRP_BATCH_BINARY, args, RunOptions{}, dir);
+}
+
+// `text` with everything but letters and digits turned into '_': the name of a case's own
+// scratch folder (ctest -j runs the cases at once) or of the case itself.
+inline std::string plainName(std::string text) {
+  std::replace_if(
+      text.begin(), text.end(), [](unsigned char ch) { return !std::isalnum(ch); }, '_');
+  return text;
 }
 
 struct Row {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <deque>
 #include <sstream>
 #include <string>
@@ -162,11 +161,9 @@ class SequenceBatchRefuses : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(SequenceBatchRefuses, WithTwoAndOneLine) {
   const RefusedCase& c = GetParam();
-  std::string folder = std::string("sequence_batch_refused_") + c.mode + "_" + c.setting;
-  std::replace_if(
-      folder.begin(), folder.end(), [](unsigned char ch) { return !std::isalnum(ch); }, '_');
-  const RunResult r =
-      runBatch({"--mode", c.mode, "--seed", "1", "--set", c.setting}, scratchDir(folder));
+  const std::string dir =
+      scratchDir(plainName(std::string("sequence_batch_refused_") + c.mode + "_" + c.setting));
+  const RunResult r = runBatch({"--mode", c.mode, "--seed", "1", "--set", c.setting}, dir);
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
@@ -188,10 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"plane8", "fourNeighbours=true", "eight neighbours"},
                       RefusedCase{"sequence", "individualCount=201", "1 to 200"}),
     [](const ::testing::TestParamInfo<RefusedCase>& c) {
-      std::string name = std::string(c.param.mode) + "_" + c.param.setting;
-      std::replace_if(
-          name.begin(), name.end(), [](unsigned char ch) { return !std::isalnum(ch); }, '_');
-      return name;
+      return plainName(std::string(c.param.mode) + "_" + c.param.setting);
     });
 
 TEST(SequenceBatch, TheViewsSettingsAreAcceptedAtTheEdgesOfTheirRanges) {
