@@ -19,7 +19,6 @@
 namespace {
 
 constexpr int kUsageExitCode = 2;
-constexpr int kOutputFailedExitCode = 1;
 
 std::string footer() {
   return "Output (standard output): CSV with the header time_ms,individual; one row for every\n"
@@ -54,7 +53,7 @@ int printed(const std::string& text) {
   std::string error;
   if (zirp::closeStandardOutput(error)) return 0;
   std::cerr << "zirpenchor-batch: " << error << "\n";
-  return kOutputFailedExitCode;
+  return zirp::kOutputLostExitCode;
 }
 
 // Runs `runRows` (false with `error` when a setting is refused) into the opened outputs
@@ -70,7 +69,7 @@ int runWithOutputs(zirp::ResearchOutputs& outputs, const RunRows& runRows) {
       exitCode = kUsageExitCode;
     } else if (!zirp::finishResearchOutputs(outputs, error)) {
       std::cerr << "zirpenchor-batch: " << error << "\n";
-      exitCode = kOutputFailedExitCode;
+      exitCode = zirp::kOutputLostExitCode;
     }
   } catch (const zirp::ProgramExit& exit) {
     zirp::discardResearchOutputs(outputs);
