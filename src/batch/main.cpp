@@ -1,8 +1,6 @@
 // The program zirpenchor-batch: runs the real-time scheduler, the time-course engine or
 // the two-dimensional automaton without a window and writes the chirps as CSV, for users
 // who want numbers and for checking the model.
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <iostream>
