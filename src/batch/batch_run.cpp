@@ -226,17 +226,9 @@ void runRealtimeBatch(RealtimeMode mode, std::int64_t chirps, const OnsetSink& s
   try {
     startGraphics();
     startRealtimeRun(run, mode);
-    UnwrappedMillis clock{simSettings().runStartMillis, 0};
-    bool writing = true;
-    for (const ChirpEvent* e = run.onsetQueue.head; e != nullptr && writing; e = e->next) {
-      writing = sink(clock.next(e->time), e->index);
-    }
-    freeQueue(run.onsetQueue);
-    for (std::int64_t k = 0; k < chirps && writing; ++k) {
-      scheduleOneChirp(run);
-      writing = sink(clock.next(run.onsetQueue.tail->time), run.onsetQueue.tail->index);
-      removeHead(run.onsetQueue);
-    }
+    feedOnsets(
+        run.onsetQueue, UnwrappedMillis{simSettings().runStartMillis, 0}, chirps,
+        [&run] { scheduleOneChirp(run); }, sink);
   } catch (...) {
     finishRealtimeRun(run);
     throw;

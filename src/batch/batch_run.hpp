@@ -12,6 +12,7 @@
 #include "batch/csv_writer.hpp"
 #include "platform/frontend.hpp"
 #include "realtime/realtime.hpp"
+#include "realtime/scheduler.hpp"
 
 namespace zirp {
 
@@ -77,6 +78,24 @@ struct UnwrappedMillis {
 // Receives every row of a run, in output order: the onset's time in ms from the run's start
 // and the individual's number. Returning false stops the run (its output failed).
 using OnsetSink = std::function<bool(std::int64_t timeMs, int individual)>;
+
+// Hands `sink` the onsets queued at the start and frees them, then `count` onsets, each
+// appended to the queue by `computeOne` and taken off it once handed on; times unwrapped
+// by `clock`. Stops as soon as the sink returns false.
+template <typename ComputeOne>
+void feedOnsets(ChirpQueue& queue, UnwrappedMillis clock, std::int64_t count,
+                const ComputeOne& computeOne, const OnsetSink& sink) {
+  bool writing = true;
+  for (const ChirpEvent* e = queue.head; e != nullptr && writing; e = e->next) {
+    writing = sink(clock.next(e->time), e->index);
+  }
+  freeQueue(queue);
+  for (std::int64_t k = 0; k < count && writing; ++k) {
+    computeOne();
+    writing = sink(clock.next(queue.tail->time), queue.tail->index);
+    removeHead(queue);
+  }
+}
 
 // A fresh headless machine for `options`: the settings checked and applied in order, the
 // generator seeded. False with `error` set when a setting is refused.

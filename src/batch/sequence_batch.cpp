@@ -11,17 +11,9 @@ void runSequenceBatch(int engineMode, std::int64_t onsets, const OnsetSink& sink
   SequenceRun run;
   try {
     startTimeCourse(run, engineMode);
-    UnwrappedMillis clock;  // simulated time starts at 0 and would wrap like the clock
-    bool writing = true;
-    for (const ChirpEvent* e = run.onsetQueue.head; e != nullptr && writing; e = e->next) {
-      writing = sink(clock.next(e->time), e->index);
-    }
-    freeQueue(run.onsetQueue);
-    for (std::int64_t k = 0; k < onsets && writing; ++k) {
-      computeSequenceOnset(run);
-      writing = sink(clock.next(run.onsetQueue.tail->time), run.onsetQueue.tail->index);
-      removeHead(run.onsetQueue);
-    }
+    // Simulated time starts at 0 and would wrap like the clock.
+    feedOnsets(
+        run.onsetQueue, UnwrappedMillis{}, onsets, [&run] { computeSequenceOnset(run); }, sink);
   } catch (...) {
     finishTimeCourse(run);
     throw;
