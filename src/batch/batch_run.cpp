@@ -375,6 +375,8 @@ std::vector<BatchSettingValue> batchSettingValues(BatchMode mode) {
   return values;
 }
 
+namespace {
+
 bool prepareBatchRun(const BatchOptions& options, Frontend& frontend, std::string& error) {
   resetMachine(&frontend);
   simSettings() = SimSettings{};
@@ -393,27 +395,36 @@ bool prepareBatchRun(const BatchOptions& options, Frontend& frontend, std::strin
   return true;
 }
 
-bool runBatchRows(const BatchOptions& options, const OnsetSink& sink, std::string& error,
-                  const std::function<void()>& started) {
-  if (options.mode == BatchCa2) {
-    error = "mode ca2 writes rows of cells, through runGridBatchRows";
-    return false;
-  }
+}  // namespace
+
+bool runOnBatchMachine(const BatchOptions& options, std::string& error,
+                       const std::function<void()>& started, const std::function<void()>& body) {
   HeadlessFrontend frontend;
   if (!prepareBatchRun(options, frontend, error)) return false;
   if (started) started();
   try {
-    if (isRealtime(options.mode)) {
-      runRealtimeBatch(realtimeMode(options.mode), options.chirps, sink);
-    } else {
-      runSequenceBatch(options.mode == BatchSequence ? 0 : 1, options.chirps, sink);
-    }
+    body();
   } catch (...) {
     machine().frontend = nullptr;
     throw;
   }
   machine().frontend = nullptr;
   return true;
+}
+
+bool runBatchRows(const BatchOptions& options, const OnsetSink& sink, std::string& error,
+                  const std::function<void()>& started) {
+  if (options.mode == BatchCa2) {
+    error = "mode ca2 writes rows of cells, through runGridBatchRows";
+    return false;
+  }
+  return runOnBatchMachine(options, error, started, [&] {
+    if (isRealtime(options.mode)) {
+      runRealtimeBatch(realtimeMode(options.mode), options.chirps, sink);
+    } else {
+      runSequenceBatch(options.mode == BatchSequence ? 0 : 1, options.chirps, sink);
+    }
+  });
 }
 
 std::int64_t UnwrappedMillis::next(Millis time) {

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "batch/csv_writer.hpp"
-#include "platform/frontend.hpp"
 #include "realtime/realtime.hpp"
 #include "realtime/scheduler.hpp"
 
@@ -97,9 +96,12 @@ void feedOnsets(ChirpQueue& queue, UnwrappedMillis clock, std::int64_t count,
   }
 }
 
-// A fresh headless machine for `options`: the settings checked and applied in order, the
-// generator seeded. False with `error` set when a setting is refused.
-bool prepareBatchRun(const BatchOptions& options, Frontend& frontend, std::string& error);
+// Calls `started`, then `body`, on a fresh headless machine for `options` (the settings
+// checked and applied in order, the generator seeded), which lets go of the front end
+// afterwards, also when `body` throws. False with `error` set when a setting is refused;
+// then nothing runs.
+bool runOnBatchMachine(const BatchOptions& options, std::string& error,
+                       const std::function<void()>& started, const std::function<void()>& body);
 
 // Checks every setting first (nothing runs when one is refused: returns false with `error`
 // set), then calls `started` once and runs the mode on a fresh headless machine whose

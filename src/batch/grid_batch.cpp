@@ -3,7 +3,6 @@
 #include "batch/grid_batch.hpp"
 
 #include "grid/grid_display.hpp"
-#include "platform/headless/headless_frontend.hpp"
 #include "platform/machine.hpp"
 #include "textui/windows.hpp"
 
@@ -62,17 +61,7 @@ void runGridBatch(std::int64_t steps, const GridBatchSink& sink) {
 
 bool runGridBatchRows(const BatchOptions& options, std::int64_t steps, const GridBatchSink& sink,
                       std::string& error, const std::function<void()>& started) {
-  HeadlessFrontend frontend;
-  if (!prepareBatchRun(options, frontend, error)) return false;
-  if (started) started();
-  try {
-    runGridBatch(steps, sink);
-  } catch (...) {
-    machine().frontend = nullptr;
-    throw;
-  }
-  machine().frontend = nullptr;
-  return true;
+  return runOnBatchMachine(options, error, started, [&] { runGridBatch(steps, sink); });
 }
 
 }  // namespace zirp
