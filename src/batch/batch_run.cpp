@@ -268,6 +268,8 @@ bool findBatchMode(std::string_view name, BatchMode& mode) {
   return false;
 }
 
+namespace {
+
 // `names` after `lead`, wrapped at the names to lines of at most 88 characters.
 std::string wrappedNames(std::string lead, const std::vector<std::string>& names) {
   std::string text;
@@ -284,6 +286,8 @@ std::string wrappedNames(std::string lead, const std::vector<std::string>& names
   }
   return text.append(line).append("\n");
 }
+
+}  // namespace
 
 std::string batchSettingsHelp() {
   std::string text;
