@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "form_field_check.hpp"
 #include "platform/text_console.hpp"
 #include "realtime/realtime_dialog.hpp"
 #include "realtime_fixture.hpp"
@@ -35,13 +36,7 @@ TEST_F(DialogTest, OpensWithTheSettingsAsTheyAre) {
 }
 
 TEST_F(DialogTest, FieldsHaveTheirLabelsKindsAndRanges) {
-  struct Field {
-    const char* label;
-    std::uint8_t kind;
-    double low, high;  // whole: intMin..intMax, real: realMin..realMax
-    const char* choices[2];
-  };
-  const Field fields[] = {
+  const ExpectedField fields[] = {
       {"Individuenanzahl               ", WholeNumberField, 1, 200, {}},
       {"Verteilung der endog. Rhythmen ", ChoiceField, 0, 0, {"Random", "Gau\xE1sch"}},
       {"Mittelwert der Perioden [ms]   ", WholeNumberField, 1000, 5000, {}},
@@ -51,24 +46,7 @@ TEST_F(DialogTest, FieldsHaveTheirLabelsKindsAndRanges) {
       {"Synchroner Start?              ", ChoiceField, 0, 0, {"Nein", "Ja"}},
       {"Anzahl der Nachbarn            ", ChoiceField, 0, 0, {"acht", "vier"}},
   };
-  const Form form = realtimeSetupForm(2);
-  for (int i = 0; i < 8; ++i) {
-    const Field& want = fields[i];
-    const FormField& f = form[i];
-    EXPECT_EQ(f.label, want.label) << i;
-    EXPECT_EQ(f.kind, want.kind) << i;
-    if (want.kind == WholeNumberField) {
-      EXPECT_EQ(f.intMin, want.low) << i;
-      EXPECT_EQ(f.intMax, want.high) << i;
-    } else if (want.kind == RealNumberField) {
-      EXPECT_EQ(f.realMin, want.low) << i;
-      EXPECT_EQ(f.realMax, want.high) << i;
-    } else {
-      EXPECT_EQ(f.choices[0], want.choices[0]) << i;
-      EXPECT_EQ(f.choices[1], want.choices[1]) << i;
-      EXPECT_TRUE(f.choices[2].empty()) << i;
-    }
-  }
+  expectFields(realtimeSetupForm(2), fields);
 }
 
 TEST_F(DialogTest, ConfirmedCountIsStoredAndSquaredOnlyInThePlane) {

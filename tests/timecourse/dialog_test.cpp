@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "form_field_check.hpp"
 #include "platform/render.hpp"
 #include "platform/text_console.hpp"
 #include "textui/form.hpp"
@@ -23,50 +24,26 @@ class SequenceDialogTest : public TimeCourseTest {
 };
 
 TEST_F(SequenceDialogTest, OpensWithTheDefaultsAndTheFieldsOfTheForm) {
-  struct Field {
-    const char* label;
-    std::uint8_t kind;
-    double low, high;
-    const char* value;
-    const char* choices[2];
-  };
-  const Field fields[] = {
-      {"Individuenanzahl               ", WholeNumberField, 1, 200, "16", {}},
+  // Each with its opening value.
+  const ExpectedField fields[] = {
+      {"Individuenanzahl               ", WholeNumberField, 1, 200, {}, "16"},
       {"Verteilung der endog. Rhythmen ",
        ChoiceField,
        0,
        0,
-       "Gau\xE1sch",
-       {"Random", "Gau\xE1sch"}},
-      {"Mittelwert der Perioden [ms]   ", WholeNumberField, 1000, 5000, "2000", {}},
-      {"Stabw. der Perioden            ", WholeNumberField, 0, 500, "100", {}},
-      {"Stabw. der Phasen              ", RealNumberField, 0, 0.5, "0.020", {}},
-      {"Stabw. der Phasenshifts        ", RealNumberField, 0, 0.5, "0.020", {}},
-      {"Synchroner Start?              ", ChoiceField, 0, 0, "Nein", {"Nein", "Ja"}},
-      {"Zeitschritte in ms             ", WholeNumberField, 1, 500, "100", {}},
-      {"Breite der Anzeige in Pixel    ", WholeNumberField, 1, 50, "2", {}},
-      {"Darstellung                    ", ChoiceField, 0, 0, "Einzeln", {"Summiert", "Einzeln"}},
+       {"Random", "Gau\xE1sch"},
+       "Gau\xE1sch"},
+      {"Mittelwert der Perioden [ms]   ", WholeNumberField, 1000, 5000, {}, "2000"},
+      {"Stabw. der Perioden            ", WholeNumberField, 0, 500, {}, "100"},
+      {"Stabw. der Phasen              ", RealNumberField, 0, 0.5, {}, "0.020"},
+      {"Stabw. der Phasenshifts        ", RealNumberField, 0, 0.5, {}, "0.020"},
+      {"Synchroner Start?              ", ChoiceField, 0, 0, {"Nein", "Ja"}, "Nein"},
+      {"Zeitschritte in ms             ", WholeNumberField, 1, 500, {}, "100"},
+      {"Breite der Anzeige in Pixel    ", WholeNumberField, 1, 50, {}, "2"},
+      {"Darstellung                    ", ChoiceField, 0, 0, {"Summiert", "Einzeln"}, "Einzeln"},
   };
   const Form form = sequenceSetupForm();
-  for (int i = 0; i < 10; ++i) {
-    const Field& want = fields[i];
-    const FormField& f = form[i];
-    EXPECT_EQ(f.label, want.label) << i;
-    EXPECT_EQ(f.kind, want.kind) << i;
-    EXPECT_EQ(f.valueText, want.value) << i;
-    if (want.kind == WholeNumberField) {
-      EXPECT_EQ(f.intMin, want.low) << i;
-      EXPECT_EQ(f.intMax, want.high) << i;
-    } else if (want.kind == RealNumberField) {
-      EXPECT_EQ(f.realMin, want.low) << i;
-      EXPECT_EQ(f.realMax, want.high) << i;
-    } else {
-      EXPECT_EQ(f.choices[0], want.choices[0]) << i;
-      EXPECT_EQ(f.choices[1], want.choices[1]) << i;
-      EXPECT_TRUE(f.choices[2].empty()) << i;
-      EXPECT_EQ(f.choiceNumberText, f.valueText == f.choices[1] ? "2" : "1") << i;
-    }
-  }
+  expectFields(form, fields);
   EXPECT_TRUE(form[10].label.empty());
 }
 
