@@ -154,9 +154,6 @@ struct GridScreenSink {
     Painter<0>(*this).drawChirpStart(cell, column, row);
   }
   void drawChirpEnd(int column, int row) { Painter<0>(*this).drawChirpEnd(column, row); }
-  void fillCell(int column, int row, std::uint8_t colour) {
-    Painter<0>(*this).fillCell(column, row, colour);
-  }
 
   // The colour at `now` and how long it lasts, into `memo`.
   [[gnu::noinline]] void recolour(const GridCell& cell, Millis now, PhaseMemo& memo) const;
