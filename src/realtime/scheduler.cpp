@@ -247,7 +247,7 @@ SenderScan scanInFours(const Population& population, int count, std::int32_t dur
 
 SenderScan scanForSenderInFours(const Population& population, int count) {
   assert(count >= 1);
-  return scanInLanes<4>(population, count, simSettings().chirpDuration);
+  return scanInFours(population, count, simSettings().chirpDuration);
 }
 
 SenderScan scanForSender(const Population& population, int count) {
