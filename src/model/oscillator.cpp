@@ -61,8 +61,8 @@ struct ForbiddenMap {
     const int reach = kScatterSpacing - 1;
     const int c0 = std::max(x - reach, range.xLow) - range.xLow;
     const int c1 = std::min(x + reach, range.xHigh) - range.xLow;
+    if (c0 > c1) return;
     for (int py = std::max(y - reach, range.yLow); py <= std::min(y + reach, range.yHigh); ++py) {
-      if (c0 > c1) break;
       std::uint8_t* row = &forbidden[static_cast<std::size_t>(py - range.yLow) * range.columns()];
       std::fill(row + c0, row + c1 + 1, std::uint8_t{1});
     }
