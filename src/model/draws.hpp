@@ -66,14 +66,15 @@ inline std::int32_t roundHalfAway(double value) {
   return static_cast<std::int32_t>(value + std::copysign(0.49999999999999994, value));
 }
 
-// Shift in periods for a perceived phase under the settings `s`, with the early and late
-// clipping.
+// One branch of the curve: c[0] + c[1] p + c[2] p^2 + c[3] p^3, summed in this order.
 inline double cubicOfPhase(const std::array<double, 4>& c, double phase) {
   const double cubic = c[3] * phase * phase * phase;
   const double square = c[2] * phase * phase;
   const double linear = c[1] * phase + c[0];
   return (linear + square) + cubic;
 }
+// Shift in periods for a perceived phase under the settings `s`, with the early and late
+// clipping.
 inline double phaseResponseCurve(const SimSettings& s, double phase) {
   // Both branches are evaluated and one is picked: the arithmetic then starts as soon as
   // the phase is known instead of waiting for the comparison that chooses the branch.

@@ -1,3 +1,4 @@
+// The six population fields shared by the setup dialogs, put into a form and read back.
 #include "model/rhythm_fields.hpp"
 
 #include <cstdint>
