@@ -138,9 +138,8 @@ class QuietStderr {
 // atomic; the chirps are only touched under the device lock.
 struct AudioState {
   std::atomic<int> frequencyHz{0};
-  int sampleRate = kAudioRate;
   double phase = 0;        // audio thread only, in periods of the speaker's tone
-  ChirpMixer chirps;       // under the device lock
+  ChirpMixer chirps;       // under the device lock; its sample rate is the device's
   std::vector<float> mix;  // audio thread only: one chunk of stereo frames
 };
 
@@ -152,7 +151,7 @@ void SDLCALL fillAudio(void* userdata, Uint8* stream, int length) {
   int frames = length / static_cast<int>(2 * sizeof(std::int16_t));
   const int frequency = state.frequencyHz.load(std::memory_order_relaxed);
   if (frequency <= 0) state.phase = 0;
-  const double step = static_cast<double>(frequency) / state.sampleRate;
+  const double step = static_cast<double>(frequency) / state.chirps.sampleRate;
   const int chunkFrames = static_cast<int>(state.mix.size() / 2);
   while (frames > 0) {
     const int count = std::min(frames, chunkFrames);
@@ -490,12 +489,11 @@ bool SdlFrontend::ensureAudio() {
                  .c_str());
       return false;
     }
-    audioState_.sampleRate = have.freq;
     initChirpMixer(audioState_.chirps, have.freq, kMaxChirpVoices);
     audioState_.mix.resize(2 * std::max<std::size_t>(have.samples, 512));
   }
   report((std::string("driver ") + SDL_GetCurrentAudioDriver() + ", " +
-          std::to_string(audioState_.sampleRate) + " Hz")
+          std::to_string(audioState_.chirps.sampleRate) + " Hz")
              .c_str());
   // A paused device still wakes SDL's audio thread for every buffer; holding the device
   // lock while silent parks that thread, so a waiting program uses no CPU at all.
