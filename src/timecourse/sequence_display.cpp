@@ -24,13 +24,6 @@ constexpr int kRulerRight = 629;
 constexpr std::uint8_t kColourSilent = 1;     // blue
 constexpr std::uint8_t kColourChirping = 14;  // yellow
 
-// The dialogs keep the count within the population's capacity.
-int tracedCount() {
-  const int count = simSettings().individualCount;
-  assert(count >= 0 && count <= kPopulationCapacity);
-  return std::clamp(count, 0, kPopulationCapacity);
-}
-
 // The common first half of both column operations: advance the cursor, find the band's
 // top; false when the band does not fit.
 bool nextColumn(int& x, std::int32_t& top) {
@@ -79,7 +72,7 @@ bool drawSingleColumn(const Population& displayState) {
   if (!nextColumn(x, top)) return false;
   const SimSettings& s = simSettings();
   const int width = s.traceWidth;
-  const int count = tracedCount();
+  const int count = populationCount();
   // A band that fits is at most the screen's height, so the column is built whole and
   // written in one go. Each trace is stored eight pixels at a time (a loop of single bytes
   // becomes a call of memset per trace); the slack takes the last store's overhang.
@@ -100,7 +93,7 @@ bool drawSummedColumn(const Population& displayState) {
   std::int32_t top = 0;
   if (!nextColumn(x, top)) return false;
   const SimSettings& s = simSettings();
-  const int count = tracedCount();
+  const int count = populationCount();
   int chirping = 0;
   for (int i = 1; i <= count; ++i) chirping += displayState[i].chirping ? 1 : 0;
   const int y0 = static_cast<int>(top);

@@ -5,8 +5,6 @@
 // queues, but runs on simulated time: the display time advances by sequenceTimeStep per
 // column, and the computation runs up to 301 onsets ahead of it. The display never
 // influences the computation, so what is drawn is the computed history.
-#include <algorithm>
-#include <cassert>
 
 #include "model/draws.hpp"
 #include "model/settings.hpp"
@@ -22,13 +20,6 @@ namespace {
 
 std::int32_t wrappingAdd(std::int32_t a, std::int32_t b) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-
-// The dialogs keep the count within the population's capacity.
-int populationCount() {
-  const int count = simSettings().individualCount;
-  assert(count >= 0 && count <= kPopulationCapacity);
-  return std::clamp(count, 0, kPopulationCapacity);
 }
 
 RealtimeMode schedulerMode(int mode) {
