@@ -23,10 +23,6 @@ namespace zirp {
 
 namespace {
 
-std::int32_t wrappingAdd(std::int32_t a, std::int32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-
 // The first reading after `now` whose whole second (truncated toward zero) differs.
 std::int64_t nextSecondChange(Millis now) {
   const std::int64_t second = now / 1000;

@@ -25,11 +25,6 @@ namespace {
 
 constexpr int kOutOfMemoryExitCode = 1;
 
-// 32-bit two's complement, as the model's times and sequence numbers are defined.
-std::int32_t wrappingAdd(std::int32_t a, std::int32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-
 std::int32_t wrappingSubtract(std::int32_t a, std::int32_t b) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
 }

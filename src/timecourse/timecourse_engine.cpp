@@ -18,10 +18,6 @@ namespace zirp {
 
 namespace {
 
-std::int32_t wrappingAdd(std::int32_t a, std::int32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-
 RealtimeMode schedulerMode(int mode) {
   return mode == 0 ? AllTogether : Line;
 }
