@@ -73,9 +73,11 @@ void startTimeCourse(SequenceRun& run, int mode) {
 
 void computeSequenceOnset(SequenceRun& run) {
   Population& population = run.population;
-  Millis onset = 0;
-  const int chirper = chooseSender(population, run.count, onset);
-  if (run.mode != 0 || !chirpMasked(population, run.count, onset)) {
+  // The sender and, in mode 0, whether its chirp is masked, from one pass.
+  const SenderScan scan = scanForSender(population, run.count);
+  const int chirper = scan.sender;
+  const Millis onset = scan.due;
+  if (run.mode != 0 || !scan.masks(onset)) {
     const HearerList hearers = hearersOf(schedulerMode(run.mode), chirper, run.count, 0);
     applyPhaseResponses(simSettings(), population, hearers.numbers.data(), hearers.count, onset);
   }
