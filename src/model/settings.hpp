@@ -4,9 +4,9 @@
 #include <array>
 #include <cstdint>
 
-namespace zirp {
+#include "model/millis.hpp"
 
-using Millis = std::int32_t;
+namespace zirp {
 
 struct SimSettings {
   Millis runStartMillis = 0;

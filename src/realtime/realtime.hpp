@@ -6,10 +6,9 @@
 #include <cstdint>
 
 #include "model/oscillator.hpp"
+#include "model/run_mode.hpp"
 
 namespace zirp {
-
-enum RealtimeMode : int { AllTogether = 0, Line = 1, PlaneFour = 2, PlaneEight = 3 };
 
 struct RealtimeRun;  // scheduler.hpp
 

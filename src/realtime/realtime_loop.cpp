@@ -5,6 +5,7 @@
 // nothing to do and nothing can fall due before a known time: every event is still
 // drawn in the first pass at or after its time, so the screen is the same as with a
 // loop that polls without pause, but no core is burnt.
+#include <cassert>
 #include <cstdint>
 
 #include "model/draws.hpp"
@@ -38,8 +39,7 @@ ScreenRect populationArea(RealtimeMode mode) {
       return {170, 50, 450, 290};
     case Line:
       return {10, 200, 610, 250};
-    case PlaneFour:
-    case PlaneEight:
+    default:  // the plane couplings
       break;
   }
   return {200, 50, 420, 270};
@@ -58,8 +58,8 @@ void startRealtimeRun(RealtimeRun& run, RealtimeMode mode) {
     case Line:
       layoutLine(run.area, run.population);
       break;
-    case PlaneFour:
-    case PlaneEight:
+    default:  // the plane couplings
+      assert(isPlaneMode(mode));
       layoutSquareGrid(run.area, run.population);
       run.side = wholeSquareRoot(run.count);
       break;

@@ -25,10 +25,6 @@ namespace {
 
 constexpr int kOutOfMemoryExitCode = 1;
 
-std::int32_t wrappingSubtract(std::int32_t a, std::int32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
-}
-
 Millis dueTime(const Oscillator& o) {
   return wrappingAdd(o.cycleStart, o.period);
 }
@@ -272,11 +268,13 @@ HearerList hearersOf(RealtimeMode mode, int sender, int count, int side) {
   const int o = sender;
   switch (mode) {
     case AllTogether:
+    case SequenceAll:
       for (int i = 1; i <= count; ++i) {
         if (i != o) add(i);
       }
       break;
     case Line:
+    case SequenceLine:
       if (o > 1) add(o - 1);
       if (o < count) add(o + 1);
       break;
@@ -299,6 +297,8 @@ HearerList hearersOf(RealtimeMode mode, int sender, int count, int side) {
       }
       break;
     }
+    case Automaton:  // cells hear through the grid's own links
+      break;
   }
   return list;
 }

@@ -13,11 +13,6 @@
 
 namespace zirp {
 
-// Times and counts add as 32-bit two's complement, wrapping as the model's clock does.
-inline std::int32_t wrappingAdd(std::int32_t a, std::int32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-
 struct ChirpEvent {
   Millis time = 0;
   std::int16_t index = 0;  // individual number, 1..individualCount
