@@ -6,7 +6,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PRESET ?= release
 ARGS ?=
 PREFIX ?= /usr/local
-PROGRAMS := zirpenchor zirpenchor-batch man_pages
+PROGRAMS := zirpenchor zirpenchor-batch zirpenchor-sweep-plot man_pages
 
 .PHONY: deps configure programs build run test bench asan tsan install format clean fuzz storm
 
@@ -23,7 +23,8 @@ deps:
 configure: deps
 	cmake --preset $(PRESET)
 
-# The two programs alone, so that the first start does not wait for tests and benchmarks.
+# The three programs and their manual pages alone, so that the first start does not wait
+# for tests and benchmarks, and `make install` finds everything it installs.
 programs: configure
 	cmake --build --preset $(PRESET) --target $(PROGRAMS)
 
@@ -48,7 +49,8 @@ tsan: deps
 	cmake --build --preset tsan
 	bash .ci/tsan.sh build/tsan
 
-# Installs the two programs into $(PREFIX)/bin (sudo when the prefix is not writable).
+# Installs the three programs into $(PREFIX)/bin and their manual pages (sudo when the
+# prefix is not writable).
 install: programs
 	@if [ -w "$$(d=$(PREFIX); while [ ! -e "$$d" ]; do d=$$(dirname "$$d"); done; echo "$$d")" ]; then \
 	  cmake --install build/$(PRESET) --prefix "$(PREFIX)"; \

@@ -63,6 +63,9 @@ done
 export DISPLAY=":$(head -n1 display.txt)"
 # Unset, SDL may pick a driver that shows nothing; the dummy audio driver needs no device.
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+# Print saves here, not into the current folder.
+mkdir -p "$work/pictures"
+export XDG_PICTURES_DIR="$work/pictures"
 
 # --- no display: a clear message and a non-zero exit ------------------------------------------
 set +e
@@ -152,17 +155,19 @@ for column in 12 40 79; do expect_cell "$column" 25 00AAAA "cyan help line"; don
 for column in 2 79; do expect_cell "$column" 1 AAAAAA "light grey title line"; done
 echo "xvfb_smoke: start screen colours: red desktop, cyan help line, grey title line"
 
-# --- Print: the window's picture as the headless <shot> writes it -------------------------
+# --- Print: the window's picture as the headless <shot> writes it, in the pictures folder --
 xdotool key Print
 deadline=$((SECONDS + timeout_s))
-until compgen -G 'zirpenchor-*.png' >/dev/null; do
-  [ "$SECONDS" -lt "$deadline" ] || fail "Print wrote no zirpenchor-*.png"
+until compgen -G 'pictures/zirpenchor-*.png' >/dev/null; do
+  [ "$SECONDS" -lt "$deadline" ] || fail "Print wrote no pictures/zirpenchor-*.png"
   sleep 0.1
 done
 sleep 0.2
-printed=$(compgen -G 'zirpenchor-*.png' | head -n1)
+printed=$(compgen -G 'pictures/zirpenchor-*.png' | head -n1)
 cmp -s "$printed" ref0.png || fail "$printed differs from the headless <shot> of the start screen"
-[[ "$(xdotool getwindowname "$window")" == *"$printed"* ]] || fail "the title does not name $printed"
+[[ "$(xdotool getwindowname "$window")" == *"$work/$printed"* ]] ||
+  fail "the title does not name $work/$printed"
+! compgen -G 'zirpenchor-*.png' >/dev/null || fail "Print wrote into the current folder"
 rm -f "$printed"
 echo "xvfb_smoke: Print: $printed equals the headless <shot>, the title names it"
 

@@ -33,10 +33,14 @@ int run(int argc, char** argv) {
       "Every run is a dot; the line joins the means of the runs at each x, with their sample\n"
       "standard deviation as a bar. Rows whose y is empty are left out.\n"
       "Exit codes: 0 done, 2 bad command line or table, 1 the figure could not be written.\n");
+  app.set_version_flag("--version", std::string("zirpenchor-sweep-plot ") + ZIRP_VERSION);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     std::cout << app.help();
+    return 0;
+  } catch (const CLI::CallForVersion& version) {
+    std::cout << version.what() << "\n";
     return 0;
   } catch (const CLI::ParseError& error) {
     std::cerr << "zirpenchor-sweep-plot: " << error.what() << " (see --help)\n";

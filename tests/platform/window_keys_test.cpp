@@ -78,7 +78,7 @@ class ScreenshotTest : public MachineTest {
   // The screenshot and a key script's <shot> of the current moment, byte for byte.
   void expectScreenshotEqualsShot(std::time_t now, const std::string& expectedName) {
     std::string name, error;
-    ASSERT_TRUE(saveScreenshot(now, name, error)) << error;
+    ASSERT_TRUE(saveScreenshot(now, ".", name, error)) << error;
     EXPECT_EQ(name, expectedName);
     typeKeys("<shot shot.png>x");
     EXPECT_EQ(readKey(), 'x');
@@ -104,6 +104,46 @@ TEST_F(ScreenshotTest, TextAndGraphicsScreensAreTheShotOfTheSameMoment) {
   canvas().pixels[100 * kCanvasWidth + 200] = 12;
   // A second picture in the same second takes the next free name.
   expectScreenshotEqualsShot(now, screenshotFileName(local, 2));
+}
+
+TEST_F(ScreenshotTest, SavedIntoTheFolderItIsGiven) {
+  fs::create_directory("pictures");
+  std::string name, error;
+  ASSERT_TRUE(saveScreenshot(1'800'000'000, "pictures", name, error)) << error;
+  EXPECT_EQ(fs::path(name).parent_path(), "pictures");
+  EXPECT_TRUE(fs::is_regular_file(name));
+}
+
+// Which folder Print uses, for each way the desktop can name it; folders that do not
+// exist are passed over.
+TEST_F(ScreenshotTest, PicturesFolderFromTheEnvironmentTheDesktopsListOrHome) {
+  const fs::path home = dir_ / "home";
+  fs::create_directories(home / ".config");
+  fs::create_directories(home / "Bilder");
+  fs::create_directories(dir_ / "xdg");
+  const auto writeUserDirs = [&](const std::string& line) {
+    std::ofstream(home / ".config" / "user-dirs.dirs")
+        << "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
+        << line << "\n";
+  };
+  const std::string xdg = (dir_ / "xdg").string(), homeText = home.string();
+  const std::string missing = (dir_ / "missing").string();
+
+  writeUserDirs("XDG_PICTURES_DIR=\"$HOME/Bilder\"");
+  EXPECT_EQ(picturesFolder(xdg.c_str(), homeText.c_str(), nullptr), xdg);
+  EXPECT_EQ(picturesFolder(missing.c_str(), homeText.c_str(), nullptr), home / "Bilder");
+  EXPECT_EQ(picturesFolder("", homeText.c_str(), nullptr), home / "Bilder");
+  // XDG_CONFIG_HOME moves the list; without one there, ~/Pictures if it exists.
+  EXPECT_EQ(picturesFolder(nullptr, homeText.c_str(), xdg.c_str()), ".");
+  fs::create_directories(home / "Pictures");
+  EXPECT_EQ(picturesFolder(nullptr, homeText.c_str(), xdg.c_str()), home / "Pictures");
+  writeUserDirs("XDG_PICTURES_DIR=\"" + (dir_ / "xdg").string() + "\"");
+  EXPECT_EQ(picturesFolder(nullptr, homeText.c_str(), nullptr), xdg);
+  writeUserDirs("XDG_PICTURES_DIR=\"$HOME/Fotos\"");
+  EXPECT_EQ(picturesFolder(nullptr, homeText.c_str(), nullptr), home / "Pictures");
+  fs::remove(home / "Pictures");
+  EXPECT_EQ(picturesFolder(nullptr, homeText.c_str(), nullptr), ".");
+  EXPECT_EQ(picturesFolder(nullptr, nullptr, nullptr), ".");
 }
 
 }  // namespace

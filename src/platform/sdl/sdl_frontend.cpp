@@ -72,7 +72,7 @@ void keepGlDriverLoaded() {
 constexpr char kTitle[] = "Zirpenchorsimulator";
 constexpr char kPausedTitle[] = "Zirpenchorsimulator - angehalten (Pause: weiter)";
 // How long the window title names a screenshot that was just written.
-constexpr std::int64_t kTitleMessageMicros = 4'000'000;
+constexpr std::int64_t kTitleMessageMicros = 2'000'000;
 constexpr int kScreenWidth = kCanvasWidth;    // both modes are shown 640 x 480 wide and high
 constexpr int kScreenHeight = kCanvasHeight;  // on the monitor; text is stretched to it
 constexpr std::int64_t kFrameMicros = 1'000'000 / 60;
@@ -640,7 +640,7 @@ void SdlFrontend::present(std::int64_t now) {
 
 void SdlFrontend::takeScreenshot() {
   std::string name, error;
-  titleNote_ = saveScreenshot(std::time(nullptr), name, error)
+  titleNote_ = saveScreenshot(std::time(nullptr), picturesFolder(), name, error)
                    ? std::string(kTitle) + " - Bild gespeichert: " + name
                    : std::string(kTitle) + " - Bild nicht gespeichert: " + error;
   titleNoteUntil_ = rawMicros() + kTitleMessageMicros;
