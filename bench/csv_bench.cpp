@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <fstream>
 
-#include "batch/csv_writer.hpp"
+#include "platform/csv_writer.hpp"
 
 namespace zirp {
 namespace {

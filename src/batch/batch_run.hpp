@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/csv_writer.hpp"
+#include "platform/csv_writer.hpp"
 #include "realtime/realtime.hpp"
 #include "realtime/scheduler.hpp"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "batch/batch_run.hpp"
-#include "batch/csv_writer.hpp"
+#include "platform/csv_writer.hpp"
 #include "grid/grid_engine.hpp"
 
 namespace zirp {

@@ -12,7 +12,7 @@
 
 #include "batch/batch_run.hpp"
 #include "batch/grid_batch.hpp"
-#include "batch/output_file.hpp"
+#include "platform/output_file.hpp"
 #include "stats/chorus_stats.hpp"
 
 namespace zirp {

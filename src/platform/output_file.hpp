@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/csv_writer.hpp"
+
 namespace zirp {
 
 // The exit code of a program whose output could not be written.
@@ -36,5 +38,30 @@ bool readInputFile(const std::string& path, std::string& content, std::string& e
 // Flushes std::cout and standard output and closes it, so that output lost at the last
 // write or at the close is seen; false with `error` set when any of it was lost.
 bool closeStandardOutput(std::string& error);
+
+// A whole output of a program: standard output, or a file. A file is written under a
+// temporary name beside it and renamed into place only when the run has finished, so a
+// refused or failed run leaves nothing half-written behind. Only a writable regular file
+// is replaced (checkOutputPath); a device such as /dev/null or a pipe is written in
+// place, never replaced. The bytes go through a CSV writer, which checks every write and
+// the close.
+struct OutputFile {
+  std::string path;      // as given; "-" is standard output
+  std::string tempPath;  // empty when written in place
+  CsvWriter csv;
+};
+
+// Opens `path` for writing ("-": standard output). On failure returns false with `error`
+// ("cannot write NAME: reason"); nothing is left behind.
+bool openOutput(OutputFile& file, const std::string& path, std::string& error);
+inline bool outputOpen(const OutputFile& file) {
+  return file.csv.fd >= 0;
+}
+// Writes out what is buffered, closes and renames into place. False with `error` set
+// when any write or the close failed; the temporary file is then removed.
+bool commitOutput(OutputFile& file, std::string& error);
+// After a refused or failed run: closes and removes what was written under the temporary
+// name. Standard output gets what was made so far, as it would have without buffering.
+void discardOutput(OutputFile& file);
 
 }  // namespace zirp

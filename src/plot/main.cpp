@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/output_file.hpp"
+#include "platform/output_file.hpp"
 #include "platform/plain_decimal.hpp"
 #include "plot/sweep_plot.hpp"
 

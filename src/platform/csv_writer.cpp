@@ -1,6 +1,6 @@
 // The writer's system side: opening, the block writes and closing, each failure kept with
 // the file's name and strerror's reason.
-#include "batch/csv_writer.hpp"
+#include "platform/csv_writer.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>

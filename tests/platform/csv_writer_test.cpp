@@ -1,6 +1,6 @@
 // The CSV writer: what each formatter writes, rows across block boundaries, and every kind
 // of failure reported once with the file's name and the system's reason.
-#include "batch/csv_writer.hpp"
+#include "platform/csv_writer.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

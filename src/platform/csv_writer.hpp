@@ -1,4 +1,4 @@
-// CSV output of the batch runner: fields formatted with std::to_chars straight into one
+// CSV and other text output of the programs: fields formatted with std::to_chars straight into one
 // large buffer that goes to the file descriptor in blocks, so that a run of millions of
 // rows costs a few system calls instead of a stream operation per field.
 //
