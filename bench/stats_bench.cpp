@@ -22,7 +22,7 @@ const std::vector<RecordedOnset>& recordedRun() {
   static const std::vector<RecordedOnset> onsets = [] {
     std::vector<RecordedOnset> all;
     BatchOptions options;
-    options.mode = BatchAll;
+    options.mode = AllTogether;
     options.seed = 1;
     options.chirps = 200000;
     options.settings = {"individualCount=200"};

@@ -30,18 +30,18 @@ enum class ValueKind { Whole, Real, Boolean };
 // A set of modes, one bit per mode.
 using ModeSet = unsigned;
 
-constexpr ModeSet modeSet(std::initializer_list<BatchMode> modes) {
+constexpr ModeSet modeSet(std::initializer_list<RunMode> modes) {
   ModeSet set = 0;
-  for (const BatchMode m : modes) set |= 1u << m;
+  for (const RunMode m : modes) set |= 1u << m;
   return set;
 }
 
-constexpr ModeSet kRealtimeModes = modeSet({BatchAll, BatchLine, BatchPlane4, BatchPlane8});
-constexpr ModeSet kPlaneModes = modeSet({BatchPlane4, BatchPlane8});
-constexpr ModeSet kSequenceModes = modeSet({BatchSequence, BatchCa1});
+constexpr ModeSet kRealtimeModes = modeSet({AllTogether, Line, PlaneFour, PlaneEight});
+constexpr ModeSet kPlaneModes = modeSet({PlaneFour, PlaneEight});
+constexpr ModeSet kSequenceModes = modeSet({SequenceAll, SequenceLine});
 // Every engine that runs the population of oscillators and the phase-response rule.
 constexpr ModeSet kChorusModes = kRealtimeModes | kSequenceModes;
-constexpr ModeSet kGridModes = modeSet({BatchCa2});
+constexpr ModeSet kGridModes = modeSet({Automaton});
 // The chirp, the periods, the noise and the curve: read by the automaton too.
 constexpr ModeSet kModelModes = kChorusModes | kGridModes;
 
@@ -133,7 +133,7 @@ const std::vector<BatchSetting>& batchSettings() {
   return table;
 }
 
-bool reads(const BatchSetting& setting, BatchMode mode) {
+bool reads(const BatchSetting& setting, RunMode mode) {
   return (setting.readBy >> mode & 1u) != 0;
 }
 
@@ -147,9 +147,9 @@ std::string modeNames(ModeSet set) {
 }
 
 // The plane modes name their neighbourhood, so fourNeighbours can only confirm it.
-bool contradictsMode(const BatchSetting& setting, BatchMode mode, double value) {
+bool contradictsMode(const BatchSetting& setting, RunMode mode, double value) {
   if (std::string_view(setting.name) != "fourNeighbours") return false;
-  return (mode == BatchPlane4 && value == 0) || (mode == BatchPlane8 && value != 0);
+  return (mode == PlaneFour && value == 0) || (mode == PlaneEight && value != 0);
 }
 
 std::string allowedValues(const BatchSetting& setting) {
@@ -204,23 +204,6 @@ std::string escapedForMessage(const std::string& text) {
   return out;
 }
 
-bool isRealtime(BatchMode mode) {
-  return (kRealtimeModes >> mode & 1u) != 0;
-}
-
-RealtimeMode realtimeMode(BatchMode mode) {
-  switch (mode) {
-    case BatchLine:
-      return Line;
-    case BatchPlane4:
-      return PlaneFour;
-    case BatchPlane8:
-      return PlaneEight;
-    default:
-      return AllTogether;
-  }
-}
-
 void runRealtimeBatch(RealtimeMode mode, std::int64_t chirps, const OnsetSink& sink) {
   RealtimeRun run;
   try {
@@ -240,25 +223,29 @@ void runRealtimeBatch(RealtimeMode mode, std::int64_t chirps, const OnsetSink& s
 
 const std::vector<BatchModeInfo>& batchModes() {
   static const std::vector<BatchModeInfo> modes{
-      {BatchAll, "all", "real time, everyone hears everyone (command A)"},
-      {BatchLine, "line", "real time, a line, two neighbours each (command L)"},
-      {BatchPlane4, "plane4", "real time, a square grid, four neighbours (command F)"},
-      {BatchPlane8, "plane8", "real time, a square grid, eight neighbours (command F)"},
-      {BatchSequence, "sequence", "time course, everyone hears everyone unless masked (command S)"},
-      {BatchCa1, "ca1", "time course, a line, two neighbours each (command E)"},
-      {BatchCa2, "ca2", "two-dimensional automaton, steps of a grid of cells (command Z)"},
+      {AllTogether, runModeName(AllTogether), "real time, everyone hears everyone (command A)"},
+      {Line, runModeName(Line), "real time, a line, two neighbours each (command L)"},
+      {PlaneFour, runModeName(PlaneFour), "real time, a square grid, four neighbours (command F)"},
+      {PlaneEight, runModeName(PlaneEight),
+       "real time, a square grid, eight neighbours (command F)"},
+      {SequenceAll, runModeName(SequenceAll),
+       "time course, everyone hears everyone unless masked (command S)"},
+      {SequenceLine, runModeName(SequenceLine),
+       "time course, a line, two neighbours each (command E)"},
+      {Automaton, runModeName(Automaton),
+       "two-dimensional automaton, steps of a grid of cells (command Z)"},
   };
   return modes;
 }
 
-const BatchModeInfo& batchModeInfo(BatchMode mode) {
+const BatchModeInfo& batchModeInfo(RunMode mode) {
   for (const BatchModeInfo& m : batchModes()) {
     if (m.mode == mode) return m;
   }
   return batchModes().front();
 }
 
-bool findBatchMode(std::string_view name, BatchMode& mode) {
+bool findBatchMode(std::string_view name, RunMode& mode) {
   for (const BatchModeInfo& m : batchModes()) {
     if (name == m.name) {
       mode = m.mode;
@@ -309,7 +296,7 @@ std::string batchSettingsHelp() {
   text += "\nModes (--mode) and the settings each reads:\n";
   text += wrappedNames("  every mode:", common);
   for (const BatchModeInfo& m : batchModes()) {
-    std::string name = m.name;
+    std::string name(m.name);
     name.resize(10, ' ');
     text.append("  ").append(name).append(m.description).append("\n");
     std::vector<std::string> own;
@@ -321,7 +308,7 @@ std::string batchSettingsHelp() {
   return text;
 }
 
-bool applyBatchSetting(BatchMode mode, const std::string& assignment, std::string& error) {
+bool applyBatchSetting(RunMode mode, const std::string& assignment, std::string& error) {
   // A blank or a line break is refused, not trimmed: the dialogs have no such values,
   // and the one-line message shows the text as given, control characters escaped.
   if (std::any_of(assignment.begin(), assignment.end(),
@@ -339,7 +326,7 @@ bool applyBatchSetting(BatchMode mode, const std::string& assignment, std::strin
       error = "--set " + assignment + ": " + name + " takes " + allowedValues(setting);
       return false;
     }
-    const char* modeName = batchModeInfo(mode).name;
+    const std::string modeName(batchModeInfo(mode).name);
     if (!reads(setting, mode)) {
       error = "--set " + assignment + ": mode " + modeName + " does not read " + name +
               " (read by: " + modeNames(setting.readBy) + ")";
@@ -347,7 +334,7 @@ bool applyBatchSetting(BatchMode mode, const std::string& assignment, std::strin
     }
     if (contradictsMode(setting, mode, value)) {
       error = "--set " + assignment + ": mode " + modeName + " hears " +
-              (mode == BatchPlane4 ? "four" : "eight") + " neighbours by its name";
+              (mode == PlaneFour ? "four" : "eight") + " neighbours by its name";
       return false;
     }
     setting.store(simSettings(), value);
@@ -360,7 +347,7 @@ bool applyBatchSetting(BatchMode mode, const std::string& assignment, std::strin
   return false;
 }
 
-std::vector<BatchSettingValue> batchSettingValues(BatchMode mode) {
+std::vector<BatchSettingValue> batchSettingValues(RunMode mode) {
   std::vector<BatchSettingValue> values;
   for (const BatchSetting& setting : batchSettings()) {
     if (!reads(setting, mode)) continue;
@@ -391,7 +378,7 @@ bool prepareBatchRun(const BatchOptions& options, Frontend& frontend, std::strin
       return false;
     }
   }
-  if (options.mode == BatchPlane4 || options.mode == BatchPlane8) {
+  if (options.mode == PlaneFour || options.mode == PlaneEight) {
     const int side = wholeSquareRoot(simSettings().individualCount);
     simSettings().individualCount = static_cast<std::int16_t>(side * side);
   }
@@ -418,15 +405,15 @@ bool runOnBatchMachine(const BatchOptions& options, std::string& error,
 
 bool runBatchRows(const BatchOptions& options, const OnsetSink& sink, std::string& error,
                   const std::function<void()>& started) {
-  if (options.mode == BatchCa2) {
+  if (options.mode == Automaton) {
     error = "mode ca2 writes rows of cells, through runGridBatchRows";
     return false;
   }
   return runOnBatchMachine(options, error, started, [&] {
-    if (isRealtime(options.mode)) {
-      runRealtimeBatch(realtimeMode(options.mode), options.chirps, sink);
+    if (isRealtimeMode(options.mode)) {
+      runRealtimeBatch(options.mode, options.chirps, sink);
     } else {
-      runSequenceBatch(options.mode == BatchSequence ? 0 : 1, options.chirps, sink);
+      runSequenceBatch(options.mode == SequenceAll ? 0 : 1, options.chirps, sink);
     }
   });
 }

@@ -9,35 +9,25 @@
 #include <string_view>
 #include <vector>
 
+#include "model/run_mode.hpp"
 #include "platform/csv_writer.hpp"
 #include "realtime/realtime.hpp"
 #include "realtime/scheduler.hpp"
 
 namespace zirp {
 
-// The engines the batch runner drives: the real-time scheduler's four couplings, the
-// time-course engine's two modes, and the two-dimensional automaton.
-enum BatchMode : int {
-  BatchAll,
-  BatchLine,
-  BatchPlane4,
-  BatchPlane8,
-  BatchSequence,
-  BatchCa1,
-  BatchCa2,
-};
-
+// A mode as --mode names it (runModeName) and --help describes it.
 struct BatchModeInfo {
-  BatchMode mode;
-  const char* name;         // the value of --mode
+  RunMode mode;
+  std::string_view name;    // the value of --mode
   const char* description;  // one line for --help
 };
 
 // Every mode, in the order of --help.
 const std::vector<BatchModeInfo>& batchModes();
-const BatchModeInfo& batchModeInfo(BatchMode mode);
+const BatchModeInfo& batchModeInfo(RunMode mode);
 // The mode called `name`; false when there is none.
-bool findBatchMode(std::string_view name, BatchMode& mode);
+bool findBatchMode(std::string_view name, RunMode& mode);
 
 // One line for each name --set accepts, with its allowed values, in the order of the
 // settings record; then, per mode, the settings it reads.
@@ -45,7 +35,7 @@ std::string batchSettingsHelp();
 // Checks and stores one NAME=VALUE into the settings; on refusal returns false and sets
 // `error` to one line that names the setting and its allowed values, or the modes that
 // read it when `mode` does not.
-bool applyBatchSetting(BatchMode mode, const std::string& assignment, std::string& error);
+bool applyBatchSetting(RunMode mode, const std::string& assignment, std::string& error);
 
 // Each setting that `mode` reads, by name, with its value in the settings record as text
 // (booleans 0 or 1, reals in the shortest form that reads back exactly), in the order of
@@ -53,13 +43,13 @@ bool applyBatchSetting(BatchMode mode, const std::string& assignment, std::strin
 struct BatchSettingValue {
   std::string name, value;
 };
-std::vector<BatchSettingValue> batchSettingValues(BatchMode mode);
+std::vector<BatchSettingValue> batchSettingValues(RunMode mode);
 
 // The largest --chirps: far beyond any run anyone waits for, but a bound all the same.
 constexpr std::int64_t kMaxBatchChirps = 1'000'000'000'000;
 
 struct BatchOptions {
-  BatchMode mode = BatchAll;
+  RunMode mode = AllTogether;
   std::uint64_t seed = 0;
   std::int64_t chirps = 1000;         // computed onsets to write after the starting onsets
   std::vector<std::string> settings;  // NAME=VALUE, applied in order

@@ -85,7 +85,7 @@ int runGridMode(const zirp::BatchOptions& options, std::int64_t steps,
     std::cerr << "zirpenchor-batch: " << message << " (see --help)\n";
     return kUsageExitCode;
   };
-  if (options.mode != zirp::BatchCa2 && stepsGiven) {
+  if (options.mode != zirp::Automaton && stepsGiven) {
     return refuse("--steps applies only to mode ca2; the other modes count --chirps");
   }
   if (chirpsGiven) return refuse("--chirps does not apply to mode ca2; it counts --steps");
@@ -143,7 +143,7 @@ int run(int argc, char** argv) {
     return kUsageExitCode;
   }
   zirp::findBatchMode(mode, options.mode);
-  if (options.mode == zirp::BatchCa2 || stepsOption->count() > 0) {
+  if (options.mode == zirp::Automaton || stepsOption->count() > 0) {
     return runGridMode(options, steps, research, chirps->count() > 0, stepsOption->count() > 0);
   }
 

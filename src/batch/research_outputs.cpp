@@ -85,11 +85,11 @@ bool openIfGiven(OutputFile& file, const std::string& path, std::string& error) 
 
 void writeSummary(ResearchOutputs& o) {
   OutputFile& f = o.summary;
-  const std::vector<BatchSettingValue> settings = batchSettingValues(o.run.batchMode);
+  const std::vector<BatchSettingValue> settings = batchSettingValues(o.run.runMode);
   if (!o.options.noHeader) {
     csvRaw(f.csv, "version,mode,seed");
     for (const BatchSettingValue& s : settings) csvRaw(f.csv, "," + s.name);
-    csvRaw(f.csv, o.run.batchMode == BatchCa2 ? ",steps" : ",chirps");
+    csvRaw(f.csv, o.run.runMode == Automaton ? ",steps" : ",chirps");
     csvRaw(f.csv,
            ",onsets,sample_ms,window_ms,sync_level,samples,mean_order_parameter,"
            "final_order_parameter,time_to_sync_ms,clusters,top_leader,top_leader_share,"
@@ -167,7 +167,7 @@ void writeIndividuals(ResearchOutputs& o) {
 std::string plotTitle(const ResearchOutputs& o) {
   const SimSettings& s = simSettings();
   char text[320];
-  if (o.run.batchMode == BatchCa2) {
+  if (o.run.runMode == Automaton) {
     std::snprintf(text, sizeof text,
                   "Zirpenchor ca2, seed %llu: %d x %d cells on a %s, %d neighbours, period %d ms "
                   "\xC2\xB1 %d, chirp %u ms, step %d ms, shiftSpread %g",

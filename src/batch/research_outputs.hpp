@@ -45,7 +45,7 @@ std::string researchHelp();
 bool parsePlainReal(const std::string& text, double low, double high, double& value);
 
 struct RunDescription {
-  BatchMode batchMode = BatchAll;
+  RunMode runMode = AllTogether;
   std::string mode;
   std::uint64_t seed = 0;
   std::int64_t length = 0;  // the run's --chirps, or --steps in mode ca2
