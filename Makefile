@@ -1,7 +1,8 @@
 # The two set-up commands of the README: `make run` and `make test`. Both install the
 # Debian packages the build needs when they are missing, then configure and build.
 PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev libcli11-dev libgtest-dev \
-            libgmock-dev libbenchmark-dev hershey-fonts-data unifont libcairo2-dev parallel
+            libgmock-dev libbenchmark-dev hershey-fonts-data unifont libcairo2-dev parallel \
+            python3-dev pybind11-dev python3-numpy python3-pytest
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PRESET ?= release
 ARGS ?=

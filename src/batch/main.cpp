@@ -5,14 +5,13 @@
 #include <cstdint>
 #include <iostream>
 #include <string>
-#include <vector>
 
+#include "batch/batch_command_line.hpp"
 #include "batch/batch_run.hpp"
 #include "batch/grid_batch.hpp"
 #include "batch/research_outputs.hpp"
 #include "platform/machine.hpp"
 #include "platform/output_file.hpp"
-#include "platform/plain_decimal.hpp"
 
 namespace {
 
@@ -79,57 +78,25 @@ int runWithOutputs(zirp::ResearchOutputs& outputs, const RunRows& runRows) {
 
 // Mode ca2 writes rows of cells (time_ms,row,column,onset_ms) as its events; the other
 // outputs take its cells as the individuals.
-int runGridMode(const zirp::BatchOptions& options, std::int64_t steps,
-                const zirp::ResearchOptions& research, bool chirpsGiven, bool stepsGiven) {
-  const auto refuse = [](const std::string& message) {
-    std::cerr << "zirpenchor-batch: " << message << " (see --help)\n";
-    return kUsageExitCode;
-  };
-  if (options.mode != zirp::Automaton && stepsGiven) {
-    return refuse("--steps applies only to mode ca2; the other modes count --chirps");
-  }
-  if (chirpsGiven) return refuse("--chirps does not apply to mode ca2; it counts --steps");
+int runGridMode(const zirp::BatchCommandLine& line) {
   std::string error;
   zirp::ResearchOutputs outputs;
-  if (!zirp::openResearchOutputs(outputs, research, {options.mode, "ca2", options.seed, steps},
-                                 error)) {
+  if (!zirp::openResearchOutputs(outputs, line.research, zirp::batchRunDescription(line), error)) {
     std::cerr << "zirpenchor-batch: " << error << "\n";
     return kUsageExitCode;
   }
   return runWithOutputs(outputs, [&](std::string& refusal) {
     const zirp::ResearchGridSink sink = zirp::researchGridSink(outputs);
-    return zirp::runGridBatchRows(options, steps, sink.grid, refusal, sink.started);
+    return zirp::runGridBatchRows(line.options, line.steps, sink.grid, refusal, sink.started);
   });
 }
 
 int run(int argc, char** argv) {
   CLI::App app{"Runs a Zirpenchor chorus without a window and writes its chirps.",
                "zirpenchor-batch"};
-  std::vector<std::string> modeNames;
-  for (const zirp::BatchModeInfo& m : zirp::batchModes()) modeNames.emplace_back(m.name);
-  std::string mode;
-  zirp::BatchOptions options;
+  zirp::BatchCommandLine line;
   app.set_version_flag("--version", std::string("zirpenchor-batch ") + ZIRP_VERSION);
-  app.add_option("--mode", mode,
-                 "Engine and coupling: all, line, plane4, plane8 (real time), sequence, ca1 "
-                 "(time course), ca2 (automaton); see below")
-      ->required()
-      ->check(CLI::IsMember(modeNames));
-  zirp::addPlainDecimalOption<std::uint64_t>(app, "--seed", options.seed, 0, UINT64_MAX,
-                                             "Seed of the random generator (0 to 2^64 - 1)")
-      ->required();
-  auto* chirps = zirp::addPlainDecimalOption<std::int64_t>(
-      app, "--chirps", options.chirps, 0, zirp::kMaxBatchChirps,
-      "Scheduled (computed) chirps to write (0 to 10^12, default 1000)");
-  app.add_option("--set", options.settings, "A setting as NAME=VALUE (repeatable, see below)")
-      ->type_name("NAME=VALUE")
-      ->allow_extra_args(false);
-  std::int64_t steps = 1000;
-  auto* stepsOption = zirp::addPlainDecimalOption<std::int64_t>(
-      app, "--steps", steps, 0, zirp::kMaxGridBatchSteps,
-      "Steps of the automaton to run (mode ca2; 0 to 10^9, default 1000)");
-  zirp::ResearchOptions research;
-  zirp::addResearchOptions(app, research);
+  zirp::addBatchCommandLine(app, line);
   app.footer(footer() + "\n" + zirp::researchHelp());
 
   try {
@@ -142,21 +109,21 @@ int run(int argc, char** argv) {
     std::cerr << "zirpenchor-batch: " << error.what() << " (see --help)\n";
     return kUsageExitCode;
   }
-  zirp::findBatchMode(mode, options.mode);
-  if (options.mode == zirp::Automaton || stepsOption->count() > 0) {
-    return runGridMode(options, steps, research, chirps->count() > 0, stepsOption->count() > 0);
-  }
-
   std::string error;
+  if (!zirp::checkBatchCommandLine(line, error)) {
+    std::cerr << "zirpenchor-batch: " << error << " (see --help)\n";
+    return kUsageExitCode;
+  }
+  if (line.options.mode == zirp::Automaton) return runGridMode(line);
+
   zirp::ResearchOutputs outputs;
-  if (!zirp::openResearchOutputs(outputs, research,
-                                 {options.mode, mode, options.seed, options.chirps}, error)) {
+  if (!zirp::openResearchOutputs(outputs, line.research, zirp::batchRunDescription(line), error)) {
     std::cerr << "zirpenchor-batch: " << error << "\n";
     return kUsageExitCode;
   }
   return runWithOutputs(outputs, [&](std::string& refusal) {
     const zirp::ResearchSink sink = zirp::researchSink(outputs);
-    return zirp::runBatchRows(options, sink.onset, refusal, sink.started);
+    return zirp::runBatchRows(line.options, sink.onset, refusal, sink.started);
   });
 }
 

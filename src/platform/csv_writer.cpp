@@ -30,6 +30,11 @@ void writeOut(CsvWriter& writer) {
   std::size_t left = static_cast<std::size_t>(writer.next - p);
   writer.next = writer.buffer.get();
   if (csvFailed(writer)) return;
+  if (writer.memory != nullptr) {
+    writer.memory->append(p, left);
+    writer.bytesWritten += left;
+    return;
+  }
   while (left > 0) {
     const ssize_t written = ::write(writer.fd, p, left);
     if (written < 0) {
@@ -72,6 +77,14 @@ void attachCsvWriter(CsvWriter& writer, int fd, std::string name, bool closeAtEn
   ensureBuffer(writer);
 }
 
+void attachCsvMemory(CsvWriter& writer, std::string& target, std::string name) {
+  closeCsv(writer);
+  writer = CsvWriter{};
+  writer.name = std::move(name);
+  writer.memory = &target;
+  ensureBuffer(writer);
+}
+
 bool flushCsv(CsvWriter& writer) {
   if (writer.buffer) writeOut(writer);
   return !csvFailed(writer);
@@ -85,6 +98,7 @@ bool closeCsv(CsvWriter& writer) {
     writer.ownsFd = false;
   }
   writer.fd = -1;
+  writer.memory = nullptr;
   writer.buffer.reset();
   writer.next = writer.limit = nullptr;
   return !csvFailed(writer);

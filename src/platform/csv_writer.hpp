@@ -25,8 +25,9 @@ constexpr std::size_t kCsvRoomBytes = 64;
 
 struct CsvWriter {
   int fd = -1;
-  bool ownsFd = false;  // close it in closeCsv
-  std::string name;     // in messages: the path, or "standard output"
+  bool ownsFd = false;            // close it in closeCsv
+  std::string* memory = nullptr;  // instead of a descriptor: the bytes are appended here
+  std::string name;               // in messages: the path, or "standard output"
   std::unique_ptr<char[]> buffer;
   char* next = nullptr;   // end of the formatted bytes
   char* limit = nullptr;  // kCsvRoomBytes before the buffer's end
@@ -40,6 +41,9 @@ bool openCsvFile(CsvWriter& writer, const std::string& path);
 // Writes to a descriptor that is already open (standard output: fd 1); closeCsv closes
 // it when `closeAtEnd`, so that an error the system reports only at close is seen too.
 void attachCsvWriter(CsvWriter& writer, int fd, std::string name, bool closeAtEnd = false);
+// Appends to `target` instead of a file (for callers in the same process, such as the
+// Python module); it never fails.
+void attachCsvMemory(CsvWriter& writer, std::string& target, std::string name);
 // Writes out the buffer. False once anything failed.
 bool flushCsv(CsvWriter& writer);
 // Flushes, closes an owned descriptor (its error counts as a write error: the data may be

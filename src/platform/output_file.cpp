@@ -179,6 +179,13 @@ bool openOutput(OutputFile& file, const std::string& path, std::string& error) {
   return true;
 }
 
+void openMemoryOutput(OutputFile& file, std::string& target) {
+  discardOutput(file);
+  file = OutputFile{};
+  file.path = "memory";
+  attachCsvMemory(file.csv, target, "memory");
+}
+
 bool commitOutput(OutputFile& file, std::string& error) {
   if (!outputOpen(file)) return true;
   bool written = closeCsv(file.csv);

@@ -54,8 +54,11 @@ struct OutputFile {
 // Opens `path` for writing ("-": standard output). On failure returns false with `error`
 // ("cannot write NAME: reason"); nothing is left behind.
 bool openOutput(OutputFile& file, const std::string& path, std::string& error);
+// An output into `target` in memory, for callers in the same process: committing it only
+// completes the text.
+void openMemoryOutput(OutputFile& file, std::string& target);
 inline bool outputOpen(const OutputFile& file) {
-  return file.csv.fd >= 0;
+  return file.csv.fd >= 0 || file.csv.memory != nullptr;
 }
 // Writes out what is buffered, closes and renames into place. False with `error` set
 // when any write or the close failed; the temporary file is then removed.

@@ -1,0 +1,346 @@
+// The Python module's native half: a run of the batch runner's engines in the process,
+// its onsets handed over as numpy arrays without a Python object per onset, and the
+// batch runner's research outputs (summary, timeline, individuals) as the text they
+// would write. Everything is reached through the batch runner's library, so a run here
+// is the batch runner's run, row for row.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "batch/batch_command_line.hpp"
+#include "batch/batch_run.hpp"
+#include "batch/grid_batch.hpp"
+#include "platform/output_file.hpp"
+#include "batch/research_outputs.hpp"
+#include "model/settings.hpp"
+#include "platform/machine.hpp"
+
+namespace py = pybind11;
+
+namespace {
+
+// The engines keep their settings, random generator and machine in process globals, so
+// two runs at once would share them: one run at a time, with the GIL released meanwhile
+// so that other Python threads go on. (The GIL is given up before the lock is taken, so
+// a run that takes the GIL back to look for Ctrl-C cannot deadlock with a waiting one.)
+std::mutex theRunLock;
+
+#pragma pack(push, 1)
+struct OnsetRow {
+  std::int64_t timeMs;
+  std::int32_t individual;
+};
+struct CellRow {
+  std::int64_t timeMs;
+  std::int32_t row, column;
+  std::int64_t onsetMs;
+};
+#pragma pack(pop)
+
+py::dtype onsetDtype() {
+  py::list fields;
+  fields.append(py::make_tuple("time_ms", py::dtype::of<std::int64_t>()));
+  fields.append(py::make_tuple("individual", py::dtype::of<std::int32_t>()));
+  return py::dtype::from_args(fields);
+}
+
+py::dtype cellDtype() {
+  py::list fields;
+  fields.append(py::make_tuple("time_ms", py::dtype::of<std::int64_t>()));
+  fields.append(py::make_tuple("row", py::dtype::of<std::int32_t>()));
+  fields.append(py::make_tuple("column", py::dtype::of<std::int32_t>()));
+  fields.append(py::make_tuple("onset_ms", py::dtype::of<std::int64_t>()));
+  return py::dtype::from_args(fields);
+}
+
+// Hands the rows to numpy without copying them: the array owns the vector.
+template <typename Row>
+py::array rowsArray(std::vector<Row>&& rows, const py::dtype& dtype) {
+  auto* owned = new std::vector<Row>(std::move(rows));
+  py::capsule owner(owned, [](void* p) { delete static_cast<std::vector<Row>*>(p); });
+  return py::array(dtype, {static_cast<py::ssize_t>(owned->size())}, {sizeof(Row)}, owned->data(),
+                   owner);
+}
+
+// Looks for Ctrl-C between blocks of onsets: the clock every 1024 onsets (a few ms of the
+// slowest run), the interpreter's signals (which needs the GIL) every 20 ms of it.
+struct InterruptCheck {
+  std::uint32_t count = 0;
+  std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+  bool interrupted = false;
+
+  bool stop() {
+    if ((++count & 1023u) != 0) return false;
+    return stopNow();
+  }
+  bool stopNow() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last < std::chrono::milliseconds(20)) return false;
+    last = now;
+    py::gil_scoped_acquire gil;
+    // The exception stays set in this thread until the run returns and raises it.
+    if (PyErr_CheckSignals() != 0) interrupted = true;
+    return interrupted;
+  }
+};
+
+[[noreturn]] void refuse(const std::string& error) {
+  throw py::value_error(error);
+}
+
+zirp::BatchCommandLine parsedLine(const std::vector<std::string>& args) {
+  zirp::BatchCommandLine line;
+  std::string error;
+  if (!zirp::parseBatchCommandLine(args, line, error)) refuse(error);
+  return line;
+}
+
+// A run whose onsets would not fit into this machine's memory is refused before any of
+// it is allocated.
+void checkRoom(std::int64_t given, std::int64_t rows, std::size_t rowBytes, const char* option) {
+  const long pages = ::sysconf(_SC_PHYS_PAGES), pageBytes = ::sysconf(_SC_PAGE_SIZE);
+  const double memory = static_cast<double>(pages) * static_cast<double>(pageBytes);
+  const double needed = static_cast<double>(rows) * static_cast<double>(rowBytes);
+  if (pages > 0 && pageBytes > 0 && needed > memory) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "%s %lld: the onsets would take %.1f GB, more than the %.1f GB of memory of "
+                  "this machine",
+                  option, static_cast<long long>(given), needed / 1e9, memory / 1e9);
+    refuse(text);
+  }
+}
+
+// Runs `work` without the GIL and under the run lock; what it throws is thrown again
+// once the GIL is back (an end of the program as a RuntimeError with its message).
+template <typename Work>
+void unlocked(const Work& work) {
+  std::exception_ptr failure;
+  {
+    py::gil_scoped_release released;
+    std::lock_guard lock(theRunLock);
+    try {
+      work();
+    } catch (const zirp::ProgramExit& exit) {
+      failure = std::make_exception_ptr(std::runtime_error(exit.message));
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+// The texts of the research outputs that a run in memory makes.
+struct ResearchTexts {
+  std::string summary, timeline, individuals;
+};
+
+void openInMemory(zirp::ResearchOutputs& outputs, ResearchTexts& texts) {
+  zirp::openMemoryOutput(outputs.summary, texts.summary);
+  zirp::openMemoryOutput(outputs.timeline, texts.timeline);
+  zirp::openMemoryOutput(outputs.individuals, texts.individuals);
+}
+
+py::dict textsDict(const ResearchTexts& texts) {
+  py::dict d;
+  d["summary"] = texts.summary;
+  d["timeline"] = texts.timeline;
+  d["individuals"] = texts.individuals;
+  return d;
+}
+
+// Runs `body` with the research outputs of `line` opened in memory; the run's refusal,
+// an out-of-memory end and a lost output become Python exceptions.
+template <typename Body>
+void withResearchOutputs(zirp::BatchCommandLine& line, ResearchTexts& texts, const Body& body) {
+  zirp::ResearchOptions options = line.research;
+  options.events = "none";
+  zirp::ResearchOutputs outputs;
+  std::string error;
+  if (!zirp::openResearchOutputs(outputs, options, zirp::batchRunDescription(line), error)) {
+    refuse(error);
+  }
+  openInMemory(outputs, texts);
+  if (!body(outputs, error)) refuse(error);
+  if (!zirp::finishResearchOutputs(outputs, error)) throw std::runtime_error(error);
+}
+
+// No progress line on the terminal of a Python session.
+std::function<void()> quietly(std::function<void()> started, zirp::ResearchOutputs& outputs) {
+  return [started, &outputs] {
+    if (started) started();
+    outputs.progress.enabled = false;
+  };
+}
+
+py::dict runChorus(zirp::BatchCommandLine& line) {
+  const std::int64_t chirps = line.options.chirps;
+  // The starting onsets are at most one per individual.
+  checkRoom(chirps, chirps + 200, sizeof(OnsetRow), "--chirps");
+  std::vector<OnsetRow> rows;
+  InterruptCheck check;
+  std::string error;
+  bool ran = false;
+  unlocked([&] {
+    rows.reserve(static_cast<std::size_t>(chirps) + 200);
+    ran = zirp::runBatchRows(
+        line.options,
+        [&rows, &check](std::int64_t timeMs, int individual) {
+          rows.push_back({timeMs, individual});
+          return !check.stop();
+        },
+        error);
+  });
+  if (check.interrupted) throw py::error_already_set();
+  if (!ran) refuse(error);
+  py::dict result;
+  result["onsets"] = rowsArray(std::move(rows), onsetDtype());
+  result["research"] = py::none();
+  return result;
+}
+
+py::dict runGrid(zirp::BatchCommandLine& line) {
+  std::vector<CellRow> rows;
+  ResearchTexts texts;
+  InterruptCheck check;
+  unlocked([&] {
+    withResearchOutputs(line, texts, [&](zirp::ResearchOutputs& outputs, std::string& error) {
+      const zirp::ResearchGridSink research = zirp::researchGridSink(outputs);
+      zirp::GridBatchSink sink;
+      sink.row = [&rows, &research](const zirp::GridChirpRow& r) {
+        rows.push_back({r.timeMs, r.row, r.column, r.onsetMs});
+        return research.grid.row(r);
+      };
+      // A step of the largest grid takes a fraction of a millisecond.
+      sink.step = [&check, &research](const zirp::Grid& grid, zirp::Millis now,
+                                      std::int64_t timeMs) {
+        return research.grid.step(grid, now, timeMs) && !check.stopNow();
+      };
+      return zirp::runGridBatchRows(line.options, line.steps, sink, error,
+                                    quietly(research.started, outputs));
+    });
+  });
+  if (check.interrupted) throw py::error_already_set();
+  py::dict result;
+  result["onsets"] = rowsArray(std::move(rows), cellDtype());
+  result["research"] = textsDict(texts);
+  return result;
+}
+
+// run(args): the batch runner's command line (without outputs) as a list of strings.
+py::dict run(const std::vector<std::string>& args) {
+  zirp::BatchCommandLine line = parsedLine(args);
+  return line.options.mode == zirp::Automaton ? runGrid(line) : runChorus(line);
+}
+
+// research(args, time_ms, individual): the research outputs of the run that `args`
+// describes, made from these onsets in this order instead of the engine's.
+py::dict research(const std::vector<std::string>& args,
+                  py::array_t<std::int64_t, py::array::c_style | py::array::forcecast> timeMs,
+                  py::array_t<std::int32_t, py::array::c_style | py::array::forcecast> individual) {
+  zirp::BatchCommandLine line = parsedLine(args);
+  if (line.options.mode == zirp::Automaton) {
+    refuse("mode ca2 takes its statistics from the cells' phases, which only its run has");
+  }
+  if (timeMs.ndim() != 1 || individual.ndim() != 1 || timeMs.size() != individual.size()) {
+    refuse("time_ms and individual must be one-dimensional and of the same length");
+  }
+  const std::int64_t* times = timeMs.data();
+  const std::int32_t* numbers = individual.data();
+  const py::ssize_t count = timeMs.size();
+  ResearchTexts texts;
+  InterruptCheck check;
+  try {
+    unlocked([&] {
+      withResearchOutputs(line, texts, [&](zirp::ResearchOutputs& outputs, std::string& error) {
+        const zirp::ResearchSink sink = zirp::researchSink(outputs);
+        return zirp::runOnBatchMachine(line.options, error, quietly(sink.started, outputs), [&] {
+          const int individuals = zirp::simSettings().individualCount;
+          for (py::ssize_t k = 0; k < count; ++k) {
+            if (numbers[k] < 1 || numbers[k] > individuals) {
+              throw std::out_of_range("onset " + std::to_string(k + 1) + ": individual " +
+                                      std::to_string(numbers[k]) + " is not one of 1 to " +
+                                      std::to_string(individuals));
+            }
+          }
+          for (py::ssize_t k = 0; k < count && !check.stop(); ++k) {
+            sink.onset(times[k], numbers[k]);
+          }
+        });
+      });
+    });
+  } catch (const std::out_of_range& bad) {
+    refuse(bad.what());
+  }
+  if (check.interrupted) throw py::error_already_set();
+  return textsDict(texts);
+}
+
+py::list modes() {
+  py::list names;
+  for (const zirp::BatchModeInfo& m : zirp::batchModes()) {
+    py::dict mode;
+    mode["name"] = m.name;
+    mode["description"] = m.description;
+    names.append(mode);
+  }
+  return names;
+}
+
+// The settings that `mode` reads, by name, as a run's summary lists them.
+std::vector<std::string> settingNames(const std::string& mode) {
+  zirp::RunMode batchMode{};
+  if (!zirp::findBatchMode(mode, batchMode)) refuse("no mode named " + mode);
+  std::vector<std::string> names;
+  for (const zirp::BatchSettingValue& s : zirp::batchSettingValues(batchMode)) {
+    names.push_back(s.name);
+  }
+  return names;
+}
+
+// The batch runner's options that the statistics read: those that take a value, name no
+// file and are not the run's own (mode, seed, length, settings). The plot's size shapes
+// only a file.
+std::vector<std::string> statisticsOptions() {
+  CLI::App app;
+  zirp::BatchCommandLine line;
+  addBatchCommandLine(app, line);
+  const std::vector<std::string> runOwn{"--mode",  "--seed", "--chirps",
+                                        "--steps", "--set",  "--plot-size"};
+  std::vector<std::string> names;
+  for (const CLI::Option* option : app.get_options()) {
+    if (option->get_expected_min() == 0 ||
+        option->get_type_name().find("FILE") != std::string::npos) {
+      continue;
+    }
+    const std::string name = option->get_name(false, true);
+    if (name.rfind("--", 0) != 0) continue;
+    if (std::find(runOwn.begin(), runOwn.end(), name) == runOwn.end()) names.push_back(name);
+  }
+  return names;
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_core, m) {
+  m.doc() = "The Zirpenchor engines and statistics of the batch runner, in process.";
+  m.def("run", &run, py::arg("args"));
+  m.def("research", &research, py::arg("args"), py::arg("time_ms"), py::arg("individual"));
+  m.def("modes", &modes);
+  m.def("setting_names", &settingNames, py::arg("mode"));
+  m.def("statistics_options", &statisticsOptions);
+  m.attr("version") = ZIRP_VERSION;
+}

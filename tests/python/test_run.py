@@ -1,0 +1,159 @@
+"""run() against the batch runner: the same onsets, summary, timeline and individuals."""
+
+import math
+
+import numpy as np
+import pytest
+
+import zirpenchor
+
+# One run of every mode, small enough to be quick, long enough for samples and clusters.
+CASES = [
+    ("all", 3, {"chirps": 3000}, {"individualCount": 30}),
+    ("line", 7, {"chirps": 2000}, {"individualCount": 10, "shiftSpread": 0.05}),
+    ("plane4", 2, {"chirps": 2000}, {"individualCount": 17, "synchronousStart": True}),
+    ("plane8", 5, {"chirps": 2000}, {"individualCount": 25, "gaussianPeriods": False}),
+    ("sequence", 11, {"chirps": 2000}, {"individualCount": 12, "phaseSpread": 0.1}),
+    ("ca1", 4, {"chirps": 2000}, {"individualCount": 9, "periodSpread": 0}),
+    ("ca2", 1, {"steps": 600}, {"gridRows": 8, "gridColumns": 9, "gridTorus": False}),
+]
+OPTIONS = {"sample": 50, "window": 120, "sync_level": 0.8}
+
+
+def batch_args(mode, seed, length, settings, options):
+    args = ["--mode", mode, "--seed", str(seed)]
+    for name, value in length.items():
+        args += [f"--{name}", str(value)]
+    for name, value in settings.items():
+        args += ["--set", f"{name}={int(value) if isinstance(value, bool) else value}"]
+    for name, value in options.items():
+        args += ["--" + name.replace("_", "-"), str(value)]
+    return args
+
+
+def field(text):
+    """A field of the batch runner's CSV, read independently of the module."""
+    if text == "":
+        return None
+    try:
+        return int(text)
+    except ValueError:
+        pass
+    try:
+        return float(text)
+    except ValueError:
+        return text
+
+
+def same(a, b):
+    if isinstance(a, float) and isinstance(b, float) and math.isnan(a) and math.isnan(b):
+        return True
+    return a == b and type(a) is type(b)
+
+
+def assert_table(array, rows):
+    header, body = rows[0], rows[1:]
+    assert list(array.dtype.names) == header
+    assert len(array) == len(body)
+    for k, name in enumerate(header):
+        expected = [field(r[k]) for r in body]
+        got = array[name].tolist()
+        for g, e in zip(got, expected):
+            assert (e is None and math.isnan(g)) or g == e, (name, g, e)
+
+
+@pytest.fixture(scope="module")
+def runs():
+    return {case[0]: zirpenchor.run(case[0], case[1], settings=case[3], **case[2], **OPTIONS)
+            for case in CASES}
+
+
+@pytest.mark.parametrize("case", CASES, ids=[c[0] for c in CASES])
+def test_run_is_the_batch_runners_run(case, runs, batch):
+    mode, seed, length, settings = case
+    ours = runs[mode]
+    theirs = batch(batch_args(mode, seed, length, settings, OPTIONS))
+
+    events = theirs.rows("events")
+    assert list(ours.onsets.dtype.names) == events[0]
+    expected = np.array([[int(v) for v in row] for row in events[1:]], dtype=np.int64)
+    got = np.column_stack([ours.onsets[n].astype(np.int64) for n in events[0]])
+    np.testing.assert_array_equal(got, expected)
+
+    header, row = theirs.rows("summary")
+    assert list(ours.summary) == header
+    for name, text in zip(header, row):
+        assert same(ours.summary[name], field(text)), (name, ours.summary[name], text)
+    assert_table(ours.timeline, theirs.rows("timeline"))
+    assert_table(ours.individuals, theirs.rows("individuals"))
+    assert ours.summary["samples"] > 0 and ours.summary["clusters"] > 0
+
+
+def test_structured_dtypes(runs):
+    assert runs["all"].onsets.dtype == np.dtype([("time_ms", "<i8"), ("individual", "<i4")])
+    assert runs["ca2"].onsets.dtype == np.dtype(
+        [("time_ms", "<i8"), ("row", "<i4"), ("column", "<i4"), ("onset_ms", "<i8")])
+    assert runs["all"].timeline.dtype["order_parameter"] == np.float64
+
+
+@pytest.mark.parametrize("mode", [c[0] for c in CASES if c[0] != "ca2"])
+def test_stats_of_a_runs_onsets_are_the_runs_statistics(mode, runs):
+    run = runs[mode]
+    count = run.summary["individualCount"]
+    for onsets in (run.onsets, (run.onsets["time_ms"], run.onsets["individual"])):
+        for order in (True, False):
+            computed = zirpenchor.stats(onsets, individuals=count, sort=order, **OPTIONS)
+            for name, value in computed.summary.items():
+                assert same(value, run.summary[name]), (name, value, run.summary[name])
+            np.testing.assert_array_equal(computed.timeline, run.timeline)
+            np.testing.assert_array_equal(computed.individuals, run.individuals)
+
+
+def test_stats_take_rows_in_any_order(runs):
+    run = runs["line"]
+    shuffled = np.random.default_rng(1).permutation(run.onsets)
+    computed = zirpenchor.stats(shuffled, individuals=10, **OPTIONS)
+    assert computed.summary["mean_order_parameter"] == run.summary["mean_order_parameter"]
+    assert "seed" not in computed.summary and "individualCount" not in computed.summary
+
+
+def test_stats_of_recorded_onsets_in_a_frame():
+    pandas = pytest.importorskip("pandas")
+    # Two individuals in antiphase, then in step: R from 0 up to 1.
+    recorded = pandas.DataFrame({
+        "time_ms": [0, 500, 1000, 1500, 2000, 2000, 3000, 3000],
+        "individual": [1, 2, 1, 2, 1, 2, 1, 2],
+    })
+    computed = zirpenchor.stats(recorded, sample=250)
+    assert computed.summary["onsets"] == 8
+    assert computed.summary["final_order_parameter"] == pytest.approx(1)
+    assert computed.timeline["order_parameter"][0] == pytest.approx(0, abs=1e-12)
+
+
+def test_frames(runs):
+    pandas = pytest.importorskip("pandas")
+    run = runs["line"]
+    frame = run.to_frame("onsets")
+    assert isinstance(frame, pandas.DataFrame)
+    assert list(frame.columns) == ["time_ms", "individual"]
+    assert frame["time_ms"].tolist() == run.onsets["time_ms"].tolist()
+    assert run.to_frame("summary").iloc[0]["seed"] == 7
+    assert len(run.to_frame("individuals")) == 10
+    with pytest.raises(ValueError, match="no table named pairs"):
+        run.to_frame("pairs")
+
+
+def test_to_frame_without_pandas_says_what_is_missing(runs, monkeypatch):
+    import builtins
+
+    real_import = builtins.__import__
+
+    def no_pandas(name, *args, **kwargs):
+        if name == "pandas":
+            raise ImportError("No module named 'pandas'")
+        return real_import(name, *args, **kwargs)
+
+    monkeypatch.setattr(builtins, "__import__", no_pandas)
+    with pytest.raises(ImportError, match="to_frame\\(\\) needs pandas"):
+        runs["line"].to_frame()
+    assert len(runs["line"].onsets) == runs["line"].summary["onsets"]  # no pandas needed
