@@ -318,21 +318,6 @@ void finishChorusStats(ChorusStats& stats) {
   stats.firstWaiting = stats.nextSample;
 }
 
-double orderParameter(std::span<const double> phases) {
-  if (phases.empty()) return 0;
-  double sumCos = 0, sumSin = 0;
-  for (const double phase : phases) {
-    const double angle = 2 * std::numbers::pi * phase;
-    sumCos += std::cos(angle);
-    sumSin += std::sin(angle);
-  }
-  return std::hypot(sumCos, sumSin) / static_cast<double>(phases.size());
-}
-
-double phaseBetween(std::int64_t before, std::int64_t after, std::int64_t t) {
-  return static_cast<double>(t - before) / static_cast<double>(after - before);
-}
-
 double leaderShare(const ChorusStats& stats, int individual) {
   if (stats.clusters == 0) return 0;
   return static_cast<double>(stats.individuals[individual].leads) /

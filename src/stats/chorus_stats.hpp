@@ -17,6 +17,8 @@
 #include <span>
 #include <vector>
 
+#include "stats/order_parameter.hpp"
+
 namespace zirp {
 
 struct StatsSettings {
@@ -128,11 +130,6 @@ void addPhaseSample(ChorusStats& stats, std::int64_t timeMs, std::span<const dou
 // Sorts in what is still buffered; samples still waiting lie outside the span where every
 // phase is defined and are dropped.
 void finishChorusStats(ChorusStats& stats);
-
-// |mean of e^(2 pi i phase)|; 0 for no phases.
-double orderParameter(std::span<const double> phases);
-// The phase of an individual at t between its onsets before <= t < after.
-double phaseBetween(std::int64_t before, std::int64_t after, std::int64_t t);
 
 // Leads over the clusters of two or more; 0 when there were none.
 double leaderShare(const ChorusStats& stats, int individual);
