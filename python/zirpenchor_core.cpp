@@ -23,10 +23,10 @@
 #include "batch/batch_command_line.hpp"
 #include "batch/batch_run.hpp"
 #include "batch/grid_batch.hpp"
-#include "platform/output_file.hpp"
 #include "batch/research_outputs.hpp"
 #include "model/settings.hpp"
 #include "platform/machine.hpp"
+#include "platform/output_file.hpp"
 
 namespace py = pybind11;
 

@@ -261,7 +261,7 @@ def _onset_columns(onsets):
                          "individuals are numbered from 1")
     if times.dtype.kind == "u" and len(times) and times.max() > np.iinfo(np.int64).max:
         raise ValueError("onsets: time_ms beyond the range of int64")
-    return times.astype(np.int64), individuals.astype(np.int64)
+    return times.astype(np.int64, copy=False), individuals
 
 
 def stats(onsets, individuals=None, sort=True, **statistics_options):
@@ -286,5 +286,5 @@ def stats(onsets, individuals=None, sort=True, **statistics_options):
         times, numbers = times[order], numbers[order]
     args = ["--mode", _FIELD_MODE, "--seed", "0", "--chirps", str(len(times)), "--set",
             f"individualCount={count}"] + _statistics_args(statistics_options)
-    return Statistics(_core.research(args, times, numbers.astype(np.int32)),
+    return Statistics(_core.research(args, times, numbers.astype(np.int32, copy=False)),
                       drop=_run_columns(_FIELD_MODE))
