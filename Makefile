@@ -53,6 +53,7 @@ tsan: deps
 # Installs the three programs into $(PREFIX)/bin and their manual pages (sudo when the
 # prefix is not writable).
 install: programs
+	cmake --build --preset $(PRESET) --target zirp_python
 	@if [ -w "$$(d=$(PREFIX); while [ ! -e "$$d" ]; do d=$$(dirname "$$d"); done; echo "$$d")" ]; then \
 	  cmake --install build/$(PRESET) --prefix "$(PREFIX)"; \
 	else \

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix and runs every program from there.
-#   bash tests/install/install_test.sh BUILD_DIR
+#   bash tests/install/install_test.sh BUILD_DIR [PYTHON SITE_FOLDER]
+# With PYTHON, the Python module is imported from SITE_FOLDER under the prefix too.
 set -euo pipefail
 build=${1:?usage: install_test.sh BUILD_DIR}
 prefix=$(mktemp -d)
@@ -14,3 +15,11 @@ for program in zirpenchor zirpenchor-batch zirpenchor-sweep-plot; do
   echo "install_test: $version"
 done
 [ -f "$prefix/share/doc/zirpenchor/README.md" ] || { echo "install_test: README not installed" >&2; exit 1; }
+if [ $# -ge 3 ]; then
+  site="$prefix/$3"
+  [ -f "$site/zirpenchor/__init__.py" ] || { echo "install_test: no Python module in $site" >&2; exit 1; }
+  rows=$(cd / && PYTHONPATH="$site" "$2" -c 'import zirpenchor
+print(len(zirpenchor.run("line", 7, chirps=5, settings={"individualCount": 3}).onsets), zirpenchor.__file__)')
+  [[ "$rows" == "5 $site/zirpenchor/__init__.py" ]] || { echo "install_test: python: $rows" >&2; exit 1; }
+  echo "install_test: the Python module from $site"
+fi
