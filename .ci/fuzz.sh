@@ -27,7 +27,7 @@ cmake --build --preset fuzz
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for target in key_script form batch_options program; do
+for target in key_script form batch_options program sweep_table; do
   dir="$work/$target"
   mkdir -p "$dir/corpus"
   cp "fuzz/corpus/$target/"* "$dir/corpus/"

@@ -14,6 +14,15 @@ namespace {
 
 constexpr int kUsageExitCode = 2;
 
+// Help is output like any other: lost, it is not success.
+int printed(const std::string& text) {
+  std::cout << text;
+  std::string error;
+  if (zirp::closeStandardOutput(error)) return 0;
+  std::cerr << "zirpenchor-sweep-plot: " << error << "\n";
+  return zirp::kOutputLostExitCode;
+}
+
 int run(int argc, char** argv) {
   CLI::App app{"Draws a column of a sweep's summary table against another.",
                "zirpenchor-sweep-plot"};
@@ -37,11 +46,9 @@ int run(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    std::cout << app.help();
-    return 0;
+    return printed(app.help());
   } catch (const CLI::CallForVersion& version) {
-    std::cout << version.what() << "\n";
-    return 0;
+    return printed(std::string(version.what()) + "\n");
   } catch (const CLI::ParseError& error) {
     std::cerr << "zirpenchor-sweep-plot: " << error.what() << " (see --help)\n";
     return kUsageExitCode;
@@ -59,9 +66,9 @@ int run(int argc, char** argv) {
       return kUsageExitCode;
     }
   }
-  std::vector<zirp::SweepPoint> points;
+  std::vector<zirp::SweepRun> runs;
   std::string error;
-  if (!zirp::readSweepTable(table == "-" ? std::cin : file, xName, yName, points, error)) {
+  if (!zirp::readSweepTable(table == "-" ? std::cin : file, xName, yName, runs, error)) {
     std::cerr << "zirpenchor-sweep-plot: " << table << ": " << error << "\n";
     return kUsageExitCode;
   }
@@ -72,7 +79,7 @@ int run(int argc, char** argv) {
   }
   const zirp::SweepLabels labels{title.empty() ? yName + " against " + xName : title, xName, yName};
   const bool drawn =
-      zirp::writeSweepPlot(points, plot, width, height, labels,
+      zirp::writeSweepPlot(runs, plot, width, height, labels,
                            [&out](std::string_view bytes) { zirp::csvRaw(out.csv, bytes); });
   if (!drawn) {
     zirp::discardOutput(out);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zirp {
 
@@ -34,9 +35,20 @@ struct Axis {
 
 // A step of 1, 2 or 5 times a power of ten that cuts `span` into about `parts`.
 double niceStep(double span, int parts);
-// `value` with as many decimals as `step` needs.
+// The ticks of [low, high] at multiples of niceStep, with the step in `step`. Empty when the
+// range is too narrow for its magnitude (or not finite): no tick could be told apart.
+std::vector<double> axisTicks(double low, double high, int parts, double& step);
+// [low, high] widened by `padFraction` of its width on both sides (by `flatPad` when it is
+// a single value), kept finite, and widened about its centre until its ticks can be told
+// apart, so that any finite data gives an axis that can be drawn.
+void drawableRange(double& low, double& high, double padFraction, double flatPad);
+// `value` with as many decimals as `step` needs; in exponent form where fixed decimals
+// would not fit or would not tell the ticks apart.
 std::string tickText(double value, double step);
-// Text whose box is placed at x, y by the fractions alignX, alignY of its size.
+// `text` with every byte that is not part of valid UTF-8 (and every NUL) replaced by
+// U+FFFD, so that a column name or title in another encoding still draws.
+std::string printableText(const std::string& text);
+// Text (made printable) whose box is placed at x, y by the fractions alignX, alignY of its size.
 void showText(cairo_t* cr, const std::string& text, double x, double y, double alignX,
               double alignY);
 // The frame of `box`, ticks with labels on the left (the name turned along it), and ticks

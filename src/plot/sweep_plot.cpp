@@ -4,9 +4,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <map>
 #include <numbers>
-#include <sstream>
+#include <string_view>
 
 #include "plot/plot_axes.hpp"
 
@@ -14,77 +13,110 @@ namespace zirp {
 
 namespace {
 
-std::vector<std::string> fields(const std::string& line) {
+// The header's fields, for finding the columns.
+std::vector<std::string> headerFields(const std::string& line) {
   std::vector<std::string> result(1);
   for (const char c : line) {
     if (c == ',') {
       result.emplace_back();
-    } else if (c != '\r') {
+    } else {
       result.back().push_back(c);
     }
   }
   return result;
 }
 
-bool number(const std::string& text, double& value) {
+// Field `index` of `line` as a view into it, and the number of fields.
+struct RowFields {
+  std::string_view x, y;
+  std::size_t count = 0;
+};
+
+RowFields rowFields(std::string_view line, std::size_t xColumn, std::size_t yColumn) {
+  RowFields row;
+  std::size_t start = 0;
+  for (std::size_t k = 0;; ++k) {
+    const std::size_t end = std::min(line.find(',', start), line.size());
+    if (k == xColumn) row.x = line.substr(start, end - start);
+    if (k == yColumn) row.y = line.substr(start, end - start);
+    row.count = k + 1;
+    if (end == line.size()) return row;
+    start = end + 1;
+  }
+}
+
+bool number(std::string_view text, double& value) {
   const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
   return failure == std::errc() && end == text.data() + text.size() && std::isfinite(value);
 }
 
-void meanAndDeviation(const std::vector<double>& ys, double& mean, double& deviation) {
+// The mean and sample deviation of ys; by a sum of scaled terms where the plain sum would
+// overflow, and an overflowing deviation is infinite (a bar over the whole axis).
+void meanAndDeviation(const SweepRun* ys, std::size_t n, double& mean, double& deviation) {
   mean = 0;
-  for (const double y : ys) mean += y;
-  mean /= static_cast<double>(ys.size());
+  for (std::size_t k = 0; k < n; ++k) mean += ys[k].y;
+  mean /= static_cast<double>(n);
+  if (!std::isfinite(mean)) {
+    mean = 0;
+    for (std::size_t k = 0; k < n; ++k) mean += ys[k].y / static_cast<double>(n);
+  }
   deviation = 0;
-  if (ys.size() < 2) return;
-  for (const double y : ys) deviation += (y - mean) * (y - mean);
-  deviation = std::sqrt(deviation / static_cast<double>(ys.size() - 1));
+  if (n < 2) return;
+  for (std::size_t k = 0; k < n; ++k) deviation += (ys[k].y - mean) * (ys[k].y - mean);
+  deviation = std::sqrt(deviation / static_cast<double>(n - 1));
 }
+
+// Paths of more than this many dots or points are drawn a part at a time, so that cairo's
+// path and its scan conversion stay small however long the table.
+constexpr std::size_t kPathPart = 4096;
 
 }  // namespace
 
 bool readSweepTable(std::istream& in, const std::string& xName, const std::string& yName,
-                    std::vector<SweepPoint>& points, std::string& error) {
+                    std::vector<SweepRun>& runs, std::string& error) {
   std::string line;
   if (!std::getline(in, line)) {
     error = "the table is empty (it needs a header row)";
     return false;
   }
-  const std::vector<std::string> header = fields(line);
+  std::erase(line, '\r');
+  const std::vector<std::string> header = headerFields(line);
   const auto column = [&header](const std::string& name) {
-    return std::find(header.begin(), header.end(), name) - header.begin();
+    return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
   };
-  const auto xColumn = static_cast<std::size_t>(column(xName));
-  const auto yColumn = static_cast<std::size_t>(column(yName));
+  const std::size_t xColumn = column(xName);
+  const std::size_t yColumn = column(yName);
   for (const auto& [index, name] : {std::pair{xColumn, xName}, std::pair{yColumn, yName}}) {
     if (index >= header.size()) {
       error = "the table has no column " + name;
       return false;
     }
   }
-  std::map<double, std::vector<double>> byX;
+  runs.clear();
   for (long row = 2; std::getline(in, line); ++row) {
+    std::erase(line, '\r');
     if (line.empty()) continue;
-    const std::vector<std::string> f = fields(line);
-    if (f.size() != header.size()) {
-      error = "row " + std::to_string(row) + " has " + std::to_string(f.size()) +
+    const RowFields f = rowFields(line, xColumn, yColumn);
+    if (f.count != header.size()) {
+      error = "row " + std::to_string(row) + " has " + std::to_string(f.count) +
               " fields, the header " + std::to_string(header.size());
       return false;
     }
-    if (f[yColumn].empty()) continue;
-    double x = 0, y = 0;
-    if (!number(f[xColumn], x) || !number(f[yColumn], y)) {
-      error = "row " + std::to_string(row) + ": " + xName + " or " + yName + " is not a number";
+    if (f.y.empty()) continue;
+    SweepRun run;
+    if (!number(f.x, run.x) || !number(f.y, run.y)) {
+      error =
+          "row " + std::to_string(row) + ": " + xName + " or " + yName + " is not a finite number";
       return false;
     }
-    byX[x].push_back(y);
+    runs.push_back(run);
   }
-  points.clear();
-  for (auto& [x, ys] : byX) points.push_back({x, std::move(ys)});
+  std::stable_sort(runs.begin(), runs.end(),
+                   [](const SweepRun& a, const SweepRun& b) { return a.x < b.x; });
   return true;
 }
 
-bool writeSweepPlot(const std::vector<SweepPoint>& points, const std::string& path, int width,
+bool writeSweepPlot(const std::vector<SweepRun>& runs, const std::string& path, int width,
                     int height, const SweepLabels& labels, const PlotWriter& write) {
   return drawPlotFile(path, width, height, write, [&](cairo_t* cr) {
     cairo_set_source_rgb(cr, 1, 1, 1);
@@ -97,53 +129,91 @@ bool writeSweepPlot(const std::vector<SweepPoint>& points, const std::string& pa
     showText(cr, labels.title, width / 2.0, font * 1.2, 0.5, 0);
 
     double xLow = 0, xHigh = 1, yLow = 0, yHigh = 1;
-    if (!points.empty()) {
-      xLow = points.front().x;
-      xHigh = points.back().x;
-      for (const SweepPoint& p : points) {
-        for (const double y : p.ys) {
-          yLow = std::min(yLow, y);
-          yHigh = std::max(yHigh, y);
-        }
+    if (!runs.empty()) {
+      xLow = runs.front().x;
+      xHigh = runs.back().x;
+      for (const SweepRun& run : runs) {
+        yLow = std::min(yLow, run.y);
+        yHigh = std::max(yHigh, run.y);
       }
     }
-    const double pad = xHigh > xLow ? (xHigh - xLow) * 0.05 : 0.5;
-    const Axis x{xLow - pad, xHigh + pad, false, true, labels.xName};
+    drawableRange(xLow, xHigh, 0.05, 0.5);
+    drawableRange(yLow, yHigh, 0, 0.5);
+    const Axis x{xLow, xHigh, false, true, labels.xName};
     const Axis y{yLow, yHigh, false, false, labels.yName};
 
-    // Every run a faint dot, the mean with its standard deviation on top.
+    // Every run a faint dot: the dots are filled opaque into a group, a part at a time,
+    // and the group painted faint, so that dots that overlap are as faint as one.
     const double dot = std::max(1.5, font / 5);
-    cairo_set_source_rgba(cr, 0.10, 0.25, 0.55, 0.35);
-    for (const SweepPoint& p : points) {
-      for (const double v : p.ys) {
-        cairo_new_sub_path(cr);
-        cairo_arc(cr, placeX(box, x, p.x), placeY(box, y, v), dot, 0, 2 * std::numbers::pi);
+    cairo_push_group(cr);
+    cairo_set_source_rgb(cr, 0.10, 0.25, 0.55);
+    double lastX = 0, lastY = 0;
+    std::size_t inPath = 0;
+    for (const SweepRun& run : runs) {
+      const double px = placeX(box, x, run.x), py = placeY(box, y, run.y);
+      if (inPath > 0 && px == lastX && py == lastY) continue;
+      cairo_new_sub_path(cr);
+      cairo_arc(cr, px, py, dot, 0, 2 * std::numbers::pi);
+      lastX = px;
+      lastY = py;
+      if (++inPath == kPathPart) {
+        cairo_fill(cr);
+        inPath = 0;
       }
     }
     cairo_fill(cr);
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, 0.35);
+
+    // The means joined by a line, each with its standard deviation as a bar.
     cairo_set_source_rgb(cr, 0.75, 0.15, 0.10);
     cairo_set_line_width(cr, std::max(1.0, font / 8));
-    for (std::size_t k = 0; k < points.size(); ++k) {
-      double mean = 0, deviation = 0;
-      meanAndDeviation(points[k].ys, mean, deviation);
-      const double px = placeX(box, x, points[k].x);
-      if (k == 0) {
-        cairo_move_to(cr, px, placeY(box, y, mean));
-      } else {
-        cairo_line_to(cr, px, placeY(box, y, mean));
+    const auto eachMean = [&runs](const auto& use) {
+      for (std::size_t k = 0; k < runs.size();) {
+        std::size_t end = k;
+        while (end < runs.size() && runs[end].x == runs[k].x) ++end;
+        double mean = 0, deviation = 0;
+        meanAndDeviation(&runs[k], end - k, mean, deviation);
+        use(runs[k].x, mean, deviation);
+        k = end;
       }
-    }
+    };
+    inPath = 0;
+    eachMean([&](double at, double mean, double) {
+      const double px = placeX(box, x, at), py = placeY(box, y, mean);
+      if (inPath == 0) {
+        cairo_move_to(cr, px, py);
+      } else {
+        cairo_line_to(cr, px, py);
+      }
+      // A long line is stroked a part at a time, each part from the last one's end.
+      if (++inPath == kPathPart) {
+        cairo_stroke(cr);
+        cairo_move_to(cr, px, py);
+        inPath = 1;
+      }
+    });
     cairo_stroke(cr);
-    for (const SweepPoint& p : points) {
-      double mean = 0, deviation = 0;
-      meanAndDeviation(p.ys, mean, deviation);
-      const double px = placeX(box, x, p.x);
+    // The bars, then the means' marks on them, a part at a time.
+    std::vector<double> marks;
+    const auto drawPart = [&] {
+      cairo_stroke(cr);
+      for (std::size_t k = 0; k < marks.size(); k += 2) {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, marks[k], marks[k + 1], dot * 1.6, 0, 2 * std::numbers::pi);
+      }
+      cairo_fill(cr);
+      marks.clear();
+    };
+    eachMean([&](double at, double mean, double deviation) {
+      const double px = placeX(box, x, at);
       cairo_move_to(cr, px, placeY(box, y, std::max(y.low, mean - deviation)));
       cairo_line_to(cr, px, placeY(box, y, std::min(y.high, mean + deviation)));
-      cairo_stroke(cr);
-      cairo_arc(cr, px, placeY(box, y, mean), dot * 1.6, 0, 2 * std::numbers::pi);
-      cairo_fill(cr);
-    }
+      marks.push_back(px);
+      marks.push_back(placeY(box, y, mean));
+      if (marks.size() == 2 * kPathPart) drawPart();
+    });
+    drawPart();
     drawAxes(cr, box, y, x, font);
   });
 }

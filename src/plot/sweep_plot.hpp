@@ -10,21 +10,24 @@
 
 namespace zirp {
 
-struct SweepPoint {
-  double x = 0;
-  std::vector<double> ys;  // one per run with this x, in the table's order
+// One run of the sweep: only the two columns drawn are kept, so that a table of millions
+// of rows costs 16 bytes a row.
+struct SweepRun {
+  double x = 0, y = 0;
 };
 
-// Reads a CSV table with a header row (rows of zirpenchor-batch --summary) and groups
-// column `yName` by column `xName`, in increasing x; rows whose y is empty are skipped.
-// False with one line in `error` when a column is missing or a value is not a number.
+// Reads a CSV table with a header row (rows of zirpenchor-batch --summary) into its runs
+// of column `xName` against `yName`, in increasing x and, at the same x, in the table's
+// order; rows whose y is empty are skipped. False with one line in `error` when a column
+// is missing or a value is not a finite number.
 bool readSweepTable(std::istream& in, const std::string& xName, const std::string& yName,
-                    std::vector<SweepPoint>& points, std::string& error);
+                    std::vector<SweepRun>& runs, std::string& error);
 
 struct SweepLabels {
   std::string title, xName, yName;
 };
-bool writeSweepPlot(const std::vector<SweepPoint>& points, const std::string& path, int width,
+// `runs` as readSweepTable gives them.
+bool writeSweepPlot(const std::vector<SweepRun>& runs, const std::string& path, int width,
                     int height, const SweepLabels& labels, const PlotWriter& write);
 
 }  // namespace zirp

@@ -59,6 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                                      {"--mode", "all", "--seed", "1", "--chirps", "0"}},
                       FullOutputCase{"BatchHelp", ZIRP_BATCH_BINARY, {"--help"}},
                       FullOutputCase{"ProgramHelp", ZIRP_BINARY, {"--help"}},
+                      FullOutputCase{"SweepPlotHelp", ZIRP_SWEEP_PLOT_BINARY, {"--help"}},
+                      FullOutputCase{"SweepPlotVersion", ZIRP_SWEEP_PLOT_BINARY, {"--version"}},
                       FullOutputCase{"ProgramVersion", ZIRP_BINARY, {"--version"}}),
     [](const auto& testInfo) { return std::string(testInfo.param.what); });
 

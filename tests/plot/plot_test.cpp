@@ -1,8 +1,13 @@
-// The plot's bins that widen as a run grows, and the sweep table's reading.
+// The plot's bins that widen as a run grows, the sweep table's reading, and axes for any
+// finite data.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <set>
 #include <sstream>
 
+#include "plot/plot_axes.hpp"
 #include "plot/run_plot.hpp"
 #include "plot/sweep_plot.hpp"
 
@@ -48,14 +53,16 @@ TEST(SweepTable, GroupsByXInOrder) {
       "2,0.1,0.7\n"
       "1,0,0.9\n"
       "2,0,\n");
-  std::vector<SweepPoint> points;
+  std::vector<SweepRun> runs;
   std::string error;
-  ASSERT_TRUE(readSweepTable(table, "shiftSpread", "r", points, error)) << error;
-  ASSERT_EQ(points.size(), 2u);
-  EXPECT_EQ(points[0].x, 0);
-  EXPECT_EQ(points[0].ys, std::vector<double>{0.9});  // the empty value left out
-  EXPECT_EQ(points[1].x, 0.1);
-  EXPECT_EQ(points[1].ys, (std::vector<double>{0.5, 0.7}));
+  ASSERT_TRUE(readSweepTable(table, "shiftSpread", "r", runs, error)) << error;
+  // The empty value is left out; runs at one x keep the table's order.
+  ASSERT_EQ(runs.size(), 3u);
+  const double expected[][2] = {{0, 0.9}, {0.1, 0.5}, {0.1, 0.7}};
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    EXPECT_EQ(runs[k].x, expected[k][0]) << k;
+    EXPECT_EQ(runs[k].y, expected[k][1]) << k;
+  }
 }
 
 TEST(SweepTable, RefusesWhatItCannotRead) {
@@ -66,14 +73,94 @@ TEST(SweepTable, RefusesWhatItCannotRead) {
   const Case cases[] = {{"", "empty"},
                         {"seed,r\n1,0.5\n", "no column shiftSpread"},
                         {"shiftSpread,r\n0.1,0.5,3\n", "row 2"},
-                        {"shiftSpread,r\n0.1,high\n", "not a number"}};
+                        {"shiftSpread,r\n0.1,high\n", "not a finite number"},
+                        {"shiftSpread,r\n1e309,0.5\n", "not a finite number"},
+                        {"shiftSpread,r\nnan,0.5\n", "not a finite number"}};
   for (const Case& c : cases) {
     std::istringstream in(c.table);
-    std::vector<SweepPoint> points;
+    std::vector<SweepRun> runs;
     std::string error;
-    EXPECT_FALSE(readSweepTable(in, "shiftSpread", "r", points, error)) << c.table;
+    EXPECT_FALSE(readSweepTable(in, "shiftSpread", "r", runs, error)) << c.table;
     EXPECT_NE(error.find(c.inError), std::string::npos) << error;
   }
+}
+
+// Any finite data gives an axis with a few ticks inside it, in increasing order, whose
+// labels tell them apart: data a subnormal apart, data beyond what a difference can hold,
+// one value too large for a half unit to show.
+TEST(AxisTicks, AnyFiniteDataGivesTicksThatCanBeToldApart) {
+  struct Case {
+    const char* what;
+    double low, high, padFraction;
+  };
+  constexpr double most = std::numeric_limits<double>::max();
+  const Case cases[] = {{"ordinary", 0, 0.1, 0.05},
+                        {"one value", 0.3, 0.3, 0.05},
+                        {"subnormal apart", 0, 4e-324, 0.05},
+                        {"both subnormal", -4e-324, 4e-324, 0.05},
+                        {"opposite huge", -1e308, 1e308, 0.05},
+                        {"the extremes", -most, most, 0.05},
+                        {"huge single", 6666666666666666666666.1, 6666666666666666666666.1, 0.05},
+                        {"huge, a unit apart", 1e17, 1e17 + 16, 0.05},
+                        {"seed column", 0, 18446744073709551615.0, 0.05},
+                        {"y from zero to huge", 0, 3333166666, 0}};
+  for (const Case& c : cases) {
+    double low = c.low, high = c.high;
+    drawableRange(low, high, c.padFraction, 0.5);
+    ASSERT_TRUE(std::isfinite(low) && std::isfinite(high) && low < high) << c.what;
+    EXPECT_LE(low, c.low) << c.what;
+    EXPECT_GE(high, c.high) << c.what;
+    for (const int parts : {5, 8}) {
+      double step = 0;
+      const std::vector<double> ticks = axisTicks(low, high, parts, step);
+      ASSERT_GE(ticks.size(), 2u) << c.what;
+      EXPECT_LE(ticks.size(), static_cast<std::size_t>(3 * parts)) << c.what;
+      std::set<std::string> labels;
+      for (std::size_t k = 0; k < ticks.size(); ++k) {
+        EXPECT_GE(ticks[k], low - step * 1e-6) << c.what;
+        EXPECT_LE(ticks[k], high + step * 1e-6) << c.what;
+        if (k > 0) {
+          EXPECT_GT(ticks[k], ticks[k - 1]) << c.what;
+        }
+        const std::string label = tickText(ticks[k], step);
+        EXPECT_LT(label.size(), 24u) << c.what << ": " << label;
+        labels.insert(label);
+      }
+      EXPECT_EQ(labels.size(), ticks.size()) << c.what;
+    }
+  }
+}
+
+TEST(AxisTicks, LabelsInFixedDecimalsWhereTheyFit) {
+  struct Case {
+    double value, step;
+    const char* text;
+  };
+  const Case cases[] = {{0.2, 0.1, "0.2"},      {1e-17, 0.1, "0.0"},     {15, 5, "15"},
+                        {-0.25, 0.05, "-0.25"}, {2e21, 1e20, "2.0e+21"}, {3e-12, 1e-12, "3e-12"},
+                        {0, 1e300, "0"}};
+  for (const Case& c : cases) EXPECT_EQ(tickText(c.value, c.step), c.text) << c.value;
+}
+
+TEST(PlotText, WhatIsNotUtf8IsReplaced) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  struct Case {
+    std::string text, shown;
+  };
+  const Case cases[] = {{"r_mean", "r_mean"},
+                        {"Gr\xC3\xB6\xC3\x9F"
+                         "e",
+                         "Gr\xC3\xB6\xC3\x9F"
+                         "e"},
+                        {"gr\xF6\xDF"
+                         "e",
+                         "gr" + fffd + fffd + "e"},
+                        {"\xC3", fffd},                        // cut short
+                        {"\xC0\xAF", fffd + fffd},             // overlong
+                        {"\xED\xA0\x80", fffd + fffd + fffd},  // a surrogate
+                        {"\xF0\x9F\xA6\x97", "\xF0\x9F\xA6\x97"},
+                        {std::string("a\0b", 3), "a" + fffd + "b"}};
+  for (const Case& c : cases) EXPECT_EQ(printableText(c.text), c.shown) << c.text;
 }
 
 }  // namespace
