@@ -6,7 +6,7 @@
 
 #include "fuzz_support.hpp"
 #include "grid/grid_view.hpp"
-#include "model/oscillator_setup.hpp"
+#include "dialogs/oscillator_setup.hpp"
 #include "realtime/realtime_dialog.hpp"
 #include "textui/form.hpp"
 #include "timecourse/sequence_view.hpp"

@@ -13,6 +13,7 @@
 
 #include "batch/sequence_batch.hpp"
 #include "model/settings.hpp"
+#include "model/settings_table.hpp"
 #include "platform/headless/headless_frontend.hpp"
 #include "platform/machine.hpp"
 #include "platform/random.hpp"
@@ -25,149 +26,37 @@ namespace zirp {
 
 namespace {
 
-enum class ValueKind { Whole, Real, Boolean };
-
-// A set of modes, one bit per mode.
-using ModeSet = unsigned;
-
-constexpr ModeSet modeSet(std::initializer_list<RunMode> modes) {
-  ModeSet set = 0;
-  for (const RunMode m : modes) set |= 1u << m;
-  return set;
-}
-
-constexpr ModeSet kRealtimeModes = modeSet({AllTogether, Line, PlaneFour, PlaneEight});
-constexpr ModeSet kPlaneModes = modeSet({PlaneFour, PlaneEight});
-constexpr ModeSet kSequenceModes = modeSet({SequenceAll, SequenceLine});
-// Every engine that runs the population of oscillators and the phase-response rule.
-constexpr ModeSet kChorusModes = kRealtimeModes | kSequenceModes;
-constexpr ModeSet kGridModes = modeSet({Automaton});
-// The chirp, the periods, the noise and the curve: read by the automaton too.
-constexpr ModeSet kModelModes = kChorusModes | kGridModes;
-
-struct BatchSetting {
-  const char* name;
-  ValueKind kind;
-  double low, high;  // as the dialog that edits the setting allows
-  std::function<void(SimSettings&, double)> store;
-  ModeSet readBy;  // the modes whose view reads the setting
-  std::function<double(const SimSettings&)> read;
-};
-
-const std::vector<BatchSetting>& batchSettings() {
-  static const std::vector<BatchSetting> table = [] {
-    std::vector<BatchSetting> t{
-        {"individualCount", ValueKind::Whole, 1, 200,
-         [](SimSettings& s, double v) { s.individualCount = static_cast<std::int16_t>(v); },
-         kChorusModes, [](const SimSettings& s) { return double(s.individualCount); }},
-        {"synchronousStart", ValueKind::Boolean, 0, 1,
-         [](SimSettings& s, double v) { s.synchronousStart = v != 0; }, kModelModes,
-         [](const SimSettings& s) { return double(s.synchronousStart); }},
-        {"phaseSpread", ValueKind::Real, 0, 0.5,
-         [](SimSettings& s, double v) { s.phaseSpread = v; }, kModelModes,
-         [](const SimSettings& s) { return double(s.phaseSpread); }},
-        {"shiftSpread", ValueKind::Real, 0, 0.5,
-         [](SimSettings& s, double v) { s.shiftSpread = v; }, kModelModes,
-         [](const SimSettings& s) { return double(s.shiftSpread); }},
-        {"chirpDuration", ValueKind::Whole, 1, 1000,
-         [](SimSettings& s, double v) { s.chirpDuration = static_cast<std::uint16_t>(v); },
-         kModelModes, [](const SimSettings& s) { return double(s.chirpDuration); }},
-        {"meanPeriod", ValueKind::Whole, 1000, 5000,
-         [](SimSettings& s, double v) { s.meanPeriod = static_cast<std::int16_t>(v); }, kModelModes,
-         [](const SimSettings& s) { return double(s.meanPeriod); }},
-        {"periodSpread", ValueKind::Whole, 0, 500,
-         [](SimSettings& s, double v) { s.periodSpread = static_cast<std::int16_t>(v); },
-         kModelModes, [](const SimSettings& s) { return double(s.periodSpread); }},
-        // The plane modes name their neighbourhood; the setting may only agree with it.
-        {"fourNeighbours", ValueKind::Boolean, 0, 1,
-         [](SimSettings& s, double v) { s.fourNeighbours = v != 0; }, kPlaneModes | kGridModes,
-         [](const SimSettings& s) { return double(s.fourNeighbours); }},
-        {"singleTraces", ValueKind::Boolean, 0, 1,
-         [](SimSettings& s, double v) { s.singleTraces = v != 0; }, kSequenceModes,
-         [](const SimSettings& s) { return double(s.singleTraces); }},
-        {"gaussianPeriods", ValueKind::Boolean, 0, 1,
-         [](SimSettings& s, double v) { s.gaussianPeriods = v != 0; }, kModelModes,
-         [](const SimSettings& s) { return double(s.gaussianPeriods); }},
-        {"jumpPhase", ValueKind::Real, 0, 1, [](SimSettings& s, double v) { s.jumpPhase = v; },
-         kModelModes, [](const SimSettings& s) { return double(s.jumpPhase); }},
-    };
-    static const char* const kBelow[] = {"belowJump1", "belowJump2", "belowJump3", "belowJump4"};
-    static const char* const kAbove[] = {"aboveJump1", "aboveJump2", "aboveJump3", "aboveJump4"};
-    for (int k = 0; k < 4; ++k) {
-      t.push_back({kBelow[k], ValueKind::Real, -100, 100,
-                   [k](SimSettings& s, double v) { s.belowJump[k] = v; }, kModelModes,
-                   [k](const SimSettings& s) { return s.belowJump[k]; }});
-    }
-    for (int k = 0; k < 4; ++k) {
-      t.push_back({kAbove[k], ValueKind::Real, -100, 100,
-                   [k](SimSettings& s, double v) { s.aboveJump[k] = v; }, kModelModes,
-                   [k](const SimSettings& s) { return s.aboveJump[k]; }});
-    }
-    t.push_back(
-        {"sequenceTimeStep", ValueKind::Whole, 1, 500,
-         [](SimSettings& s, double v) { s.sequenceTimeStep = static_cast<std::int16_t>(v); },
-         kSequenceModes, [](const SimSettings& s) { return double(s.sequenceTimeStep); }});
-    t.push_back({"traceWidth", ValueKind::Whole, 1, 50,
-                 [](SimSettings& s, double v) { s.traceWidth = static_cast<std::int16_t>(v); },
-                 kSequenceModes, [](const SimSettings& s) { return double(s.traceWidth); }});
-    t.push_back({"gridRows", ValueKind::Whole, 1, 300,
-                 [](SimSettings& s, double v) { s.gridRows = static_cast<std::int16_t>(v); },
-                 kGridModes, [](const SimSettings& s) { return double(s.gridRows); }});
-    t.push_back({"gridColumns", ValueKind::Whole, 1, 300,
-                 [](SimSettings& s, double v) { s.gridColumns = static_cast<std::int16_t>(v); },
-                 kGridModes, [](const SimSettings& s) { return double(s.gridColumns); }});
-    t.push_back({"gridTorus", ValueKind::Boolean, 0, 1,
-                 [](SimSettings& s, double v) { s.gridTorus = v != 0; }, kGridModes,
-                 [](const SimSettings& s) { return double(s.gridTorus); }});
-    t.push_back({"gridTimeStep", ValueKind::Whole, 1, 50,
-                 [](SimSettings& s, double v) { s.gridTimeStep = static_cast<std::int16_t>(v); },
-                 kGridModes, [](const SimSettings& s) { return double(s.gridTimeStep); }});
-    t.push_back({"colourByPhase", ValueKind::Boolean, 0, 1,
-                 [](SimSettings& s, double v) { s.colourByPhase = v != 0; }, kGridModes,
-                 [](const SimSettings& s) { return double(s.colourByPhase); }});
-    t.push_back({"cellSize", ValueKind::Whole, 1, 20,
-                 [](SimSettings& s, double v) { s.cellSize = static_cast<std::int16_t>(v); },
-                 kGridModes, [](const SimSettings& s) { return double(s.cellSize); }});
-    return t;
-  }();
-  return table;
-}
-
-bool reads(const BatchSetting& setting, RunMode mode) {
-  return (setting.readBy >> mode & 1u) != 0;
-}
-
-std::string modeNames(ModeSet set) {
+std::string modeNames(RunModeSet set) {
   std::string names;
   for (const BatchModeInfo& m : batchModes()) {
-    if ((set >> m.mode & 1u) == 0) continue;
+    if ((set & runModeBit(m.mode)) == 0) continue;
     names += (names.empty() ? "" : ", ") + std::string(m.name);
   }
   return names.empty() ? "none" : names;
 }
 
 // The plane modes name their neighbourhood, so fourNeighbours can only confirm it.
-bool contradictsMode(const BatchSetting& setting, RunMode mode, double value) {
-  if (std::string_view(setting.name) != "fourNeighbours") return false;
+bool contradictsMode(const SettingInfo& setting, RunMode mode, double value) {
+  if (setting.name != "fourNeighbours") return false;
   return (mode == PlaneFour && value == 0) || (mode == PlaneEight && value != 0);
 }
 
-std::string allowedValues(const BatchSetting& setting) {
+std::string allowedValues(const SettingInfo& setting) {
   switch (setting.kind) {
-    case ValueKind::Boolean:
+    case SettingKind::Boolean:
       return "0, 1, true or false";
-    case ValueKind::Whole:
+    case SettingKind::Whole:
       return "a whole number from " + std::to_string(static_cast<long>(setting.low)) + " to " +
              std::to_string(static_cast<long>(setting.high));
-    case ValueKind::Real:
+    case SettingKind::Real:
       break;
   }
   return "a number from " + formatReal(setting.low, 1, 1) + " to " + formatReal(setting.high, 1, 1);
 }
 
-bool parseValue(const BatchSetting& setting, const std::string& text, double& value) {
+bool parseValue(const SettingInfo& setting, const std::string& text, double& value) {
   switch (setting.kind) {
-    case ValueKind::Boolean:
+    case SettingKind::Boolean:
       if (text == "0" || text == "false") {
         value = 0;
         return true;
@@ -177,17 +66,17 @@ bool parseValue(const BatchSetting& setting, const std::string& text, double& va
         return true;
       }
       return false;
-    case ValueKind::Whole: {
+    case SettingKind::Whole: {
       long whole = 0;
       if (!parseWholeNumber(text, whole)) return false;
       value = static_cast<double>(whole);
       break;
     }
-    case ValueKind::Real:
+    case SettingKind::Real:
       if (!parseRealNumber(text, value)) return false;
       break;
   }
-  return setting.low <= value && value <= setting.high;
+  return settingInRange(setting, value);
 }
 
 std::string escapedForMessage(const std::string& text) {
@@ -278,11 +167,11 @@ std::string wrappedNames(std::string lead, const std::vector<std::string>& names
 
 std::string batchSettingsHelp() {
   std::string text;
-  ModeSet everyMode = 0;
-  for (const BatchModeInfo& m : batchModes()) everyMode |= 1u << m.mode;
+  RunModeSet everyMode = 0;
+  for (const BatchModeInfo& m : batchModes()) everyMode |= runModeBit(m.mode);
   std::vector<std::string> common;
-  for (const BatchSetting& s : batchSettings()) {
-    std::string name = s.name;
+  for (const SettingInfo& s : settingsTable()) {
+    std::string name(s.name);
     name.resize(18, ' ');
     std::string line = "  " + name + allowedValues(s);
     if ((s.readBy & everyMode) == everyMode) {
@@ -300,8 +189,8 @@ std::string batchSettingsHelp() {
     name.resize(10, ' ');
     text.append("  ").append(name).append(m.description).append("\n");
     std::vector<std::string> own;
-    for (const BatchSetting& s : batchSettings()) {
-      if (reads(s, m.mode) && (s.readBy & everyMode) != everyMode) own.emplace_back(s.name);
+    for (const SettingInfo& s : settingsTable()) {
+      if (readsSetting(s, m.mode) && (s.readBy & everyMode) != everyMode) own.emplace_back(s.name);
     }
     if (!own.empty()) text += wrappedNames("            also:", own);
   }
@@ -319,7 +208,7 @@ bool applyBatchSetting(RunMode mode, const std::string& assignment, std::string&
   }
   const std::size_t equals = assignment.find('=');
   const std::string name = assignment.substr(0, equals);
-  for (const BatchSetting& setting : batchSettings()) {
+  for (const SettingInfo& setting : settingsTable()) {
     if (name != setting.name) continue;
     double value = 0;
     if (equals == std::string::npos || !parseValue(setting, assignment.substr(equals + 1), value)) {
@@ -327,7 +216,7 @@ bool applyBatchSetting(RunMode mode, const std::string& assignment, std::string&
       return false;
     }
     const std::string modeName(batchModeInfo(mode).name);
-    if (!reads(setting, mode)) {
+    if (!readsSetting(setting, mode)) {
       error = "--set " + assignment + ": mode " + modeName + " does not read " + name +
               " (read by: " + modeNames(setting.readBy) + ")";
       return false;
@@ -341,7 +230,7 @@ bool applyBatchSetting(RunMode mode, const std::string& assignment, std::string&
     return true;
   }
   std::string known;
-  for (const BatchSetting& s : batchSettings())
+  for (const SettingInfo& s : settingsTable())
     known += (known.empty() ? "" : ", ") + std::string(s.name);
   error = "--set " + assignment + ": no setting named \"" + name + "\" (known: " + known + ")";
   return false;
@@ -349,19 +238,17 @@ bool applyBatchSetting(RunMode mode, const std::string& assignment, std::string&
 
 std::vector<BatchSettingValue> batchSettingValues(RunMode mode) {
   std::vector<BatchSettingValue> values;
-  for (const BatchSetting& setting : batchSettings()) {
-    if (!reads(setting, mode)) continue;
+  for (const SettingInfo& setting : settingsTable()) {
+    if (!readsSetting(setting, mode)) continue;
     std::string text;
-    if (setting.read) {
-      const double value = setting.read(simSettings());
-      char digits[32];
-      const auto end =
-          setting.kind == ValueKind::Real
-              ? std::to_chars(digits, digits + sizeof digits, value).ptr
-              : std::to_chars(digits, digits + sizeof digits, static_cast<long>(value)).ptr;
-      text.assign(digits, end);
-    }
-    values.push_back({setting.name, text});
+    const double value = setting.read(simSettings());
+    char digits[32];
+    const auto end =
+        setting.kind == SettingKind::Real
+            ? std::to_chars(digits, digits + sizeof digits, value).ptr
+            : std::to_chars(digits, digits + sizeof digits, static_cast<long>(value)).ptr;
+    text.assign(digits, end);
+    values.push_back({std::string(setting.name), text});
   }
   return values;
 }

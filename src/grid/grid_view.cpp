@@ -7,14 +7,15 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <vector>
 
+#include "dialogs/rhythm_fields.hpp"
 #include "grid/grid_display.hpp"
 #include "model/draws.hpp"
 #include "model/settings.hpp"
 #include "platform/heap.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/pace.hpp"
-#include "textui/form_fields.hpp"
 #include "textui/windows.hpp"
 
 namespace zirp {
@@ -47,43 +48,34 @@ int gridSizeBound(std::int64_t freeBytes) {
   return bound > kGridSideLimit ? kGridSideLimit : bound;
 }
 
+std::vector<SettingField> gridSetupFields(int bound) {
+  std::vector<SettingField> fields{
+      wholeSetting("gridColumns", sizeLabel("Spaltenanzahl [1..", bound)),
+      wholeSetting("gridRows", sizeLabel("Zeilenanzahl  [1..", bound))};
+  fields.insert(fields.end(), rhythmFields().begin(), rhythmFields().end());
+  fields.push_back(wholeSetting("gridTimeStep", "Zeitschritte in ms [1..50]     "));
+  fields.push_back(wholeSetting("cellSize", "Feldgröße in Pixel             "));
+  fields.push_back(
+      choiceSetting("fourNeighbours", "Anzahl der Nachbarn            ", "acht", "vier"));
+  fields.push_back(choiceSetting("gridTorus", "Topologie des Feldes           ", "Ebene", "Torus"));
+  fields.push_back(
+      choiceSetting("colourByPhase", "Färbung                        ", "Chirp", "Phase"));
+  return fields;
+}
+
 Form gridSetupForm(int bound) {
-  const SimSettings& s = simSettings();
+  const std::vector<SettingField> fields = gridSetupFields(bound);
   Form form{};
-  form[0] = wholeField(sizeLabel("Spaltenanzahl [1..", bound).c_str(), s.gridColumns, 1, bound);
-  form[1] = wholeField(sizeLabel("Zeilenanzahl  [1..", bound).c_str(), s.gridRows, 1, bound);
-  form[2] = choiceField("Verteilung der endog. Rhythmen ", "Random", "Gaußsch", s.gaussianPeriods);
-  form[3] = wholeField("Mittelwert der Perioden [ms]   ", s.meanPeriod, 1000, 5000);
-  form[4] = wholeField("Stabw. der Perioden            ", s.periodSpread, 0, 500);
-  form[5] = realField("Stabw. der Phasen              ", s.phaseSpread, 5, 3, 0.0, 0.5);
-  form[6] = realField("Stabw. der Phasenshifts        ", s.shiftSpread, 5, 3, 0.0, 0.5);
-  form[7] = choiceField("Synchroner Start?              ", "Nein", "Ja", s.synchronousStart);
-  form[8] = wholeField("Zeitschritte in ms [1..50]     ", s.gridTimeStep, 1, 50);
-  form[9] = wholeField("Feldgröße in Pixel             ", s.cellSize, 1, 20);
-  form[10] = choiceField("Anzahl der Nachbarn            ", "acht", "vier", s.fourNeighbours);
-  form[11] = choiceField("Topologie des Feldes           ", "Ebene", "Torus", s.gridTorus);
-  form[12] = choiceField("Färbung                        ", "Chirp", "Phase", s.colourByPhase);
+  putSettingFields(form, 0, fields);
+  // The rows and columns go no further than the free memory allows.
+  form[0] = settingFormField(fields[0], bound);
+  form[1] = settingFormField(fields[1], bound);
   return form;
 }
 
 void storeGridSetup(const Form& form) {
-  SimSettings& s = simSettings();
-  const auto whole = [&form](int i, std::int16_t old) {
-    return static_cast<std::int16_t>(wholeValue(form[static_cast<std::size_t>(i)], old));
-  };
-  s.gridColumns = whole(0, s.gridColumns);
-  s.gridRows = whole(1, s.gridRows);
-  s.gaussianPeriods = secondChoice(form[2]);
-  s.meanPeriod = whole(3, s.meanPeriod);
-  s.periodSpread = whole(4, s.periodSpread);
-  s.phaseSpread = realValue(form[5], s.phaseSpread);
-  s.shiftSpread = realValue(form[6], s.shiftSpread);
-  s.synchronousStart = secondChoice(form[7]);
-  s.gridTimeStep = whole(8, s.gridTimeStep);
-  s.cellSize = whole(9, s.cellSize);
-  s.fourNeighbours = secondChoice(form[10]);
-  s.gridTorus = secondChoice(form[11]);
-  s.colourByPhase = secondChoice(form[12]);
+  // The bound only narrows the ranges, which the form has checked already.
+  storeSettingFields(form, 0, gridSetupFields(kGridSideLimit));
 }
 
 bool gridSetupDialog() {

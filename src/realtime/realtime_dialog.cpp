@@ -4,16 +4,14 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "model/rhythm_fields.hpp"
+#include "dialogs/rhythm_fields.hpp"
 #include "model/settings.hpp"
-#include "textui/form_fields.hpp"
 
 namespace zirp {
 
 namespace {
-
-constexpr int kPlaneFieldCount = 8;
 
 bool isPlane(int mode) {
   return mode == 2 || mode == 3;
@@ -29,24 +27,27 @@ int wholeSquareRoot(int n) {
   return side;
 }
 
-Form realtimeSetupForm(int mode) {
-  const SimSettings& s = simSettings();
-  Form form{};
-  form[0] = wholeField("Individuenanzahl               ", s.individualCount, 1, 200);
-  putRhythmFields(form, 1);
+std::vector<SettingField> realtimeSetupFields(int mode) {
+  std::vector<SettingField> fields{
+      wholeSetting("individualCount", "Individuenanzahl               ")};
+  fields.insert(fields.end(), rhythmFields().begin(), rhythmFields().end());
   if (isPlane(mode)) {
-    form[kPlaneFieldCount - 1] =
-        choiceField("Anzahl der Nachbarn            ", "acht", "vier", s.fourNeighbours);
+    fields.push_back(
+        choiceSetting("fourNeighbours", "Anzahl der Nachbarn            ", "acht", "vier"));
   }
+  return fields;
+}
+
+Form realtimeSetupForm(int mode) {
+  Form form{};
+  putSettingFields(form, 0, realtimeSetupFields(mode));
   return form;
 }
 
 void storeRealtimeSetup(const Form& form, int mode) {
-  SimSettings& s = simSettings();
-  s.individualCount = static_cast<std::int16_t>(wholeValue(form[0], s.individualCount));
-  storeRhythmFields(form, 1);
+  storeSettingFields(form, 0, realtimeSetupFields(mode));
   if (isPlane(mode)) {
-    s.fourNeighbours = secondChoice(form[7]);
+    SimSettings& s = simSettings();
     const int side = wholeSquareRoot(s.individualCount);
     s.individualCount = static_cast<std::int16_t>(side * side);
   }

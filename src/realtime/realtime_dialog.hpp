@@ -2,6 +2,9 @@
 // distribution, noise, start mode and, in the plane, the neighbourhood.
 #pragma once
 
+#include <vector>
+
+#include "dialogs/setting_fields.hpp"
 #include "textui/form.hpp"
 
 namespace zirp {
@@ -9,6 +12,8 @@ namespace zirp {
 // Mode 0 all together, 1 line, 2 or 3 plane. True when confirmed and written back.
 bool realtimeSetupDialog(int mode);
 
+// The settings the form shows for `mode`, in order.
+std::vector<SettingField> realtimeSetupFields(int mode);
 // The form as it opens for `mode`, filled from the settings.
 Form realtimeSetupForm(int mode);
 // Writes a confirmed form back into the settings; the plane squares the population size.

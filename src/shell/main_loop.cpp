@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "grid/grid_view.hpp"
-#include "model/oscillator_setup.hpp"
+#include "dialogs/oscillator_setup.hpp"
 #include "model/settings.hpp"
 #include "platform/machine.hpp"
 #include "platform/text_console.hpp"

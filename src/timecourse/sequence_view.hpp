@@ -2,6 +2,9 @@
 // setup dialog and their entry from the main menu.
 #pragma once
 
+#include <vector>
+
+#include "dialogs/setting_fields.hpp"
 #include "textui/form.hpp"
 
 namespace zirp {
@@ -12,6 +15,8 @@ void runSequenceView(int mode);
 // The form (the same for both modes); true when confirmed and written back.
 bool editSequenceSettings(int mode);
 
+// The settings the form shows, in order.
+std::vector<SettingField> sequenceSetupFields();
 // The form as it opens, filled from the settings.
 Form sequenceSetupForm();
 // Writes a confirmed form back into the settings, in field order.

@@ -3,11 +3,16 @@
 // phases and of the shifts, synchronous start.
 #pragma once
 
+#include <span>
+
+#include "dialogs/setting_fields.hpp"
 #include "textui/form.hpp"
 
 namespace zirp {
 
 constexpr int kRhythmFieldCount = 6;
+
+std::span<const SettingField> rhythmFields();
 
 // Fills form[first] to form[first + 5] from the settings.
 void putRhythmFields(Form& form, int first);
