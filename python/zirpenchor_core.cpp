@@ -18,6 +18,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "batch/batch_command_line.hpp"
@@ -300,6 +301,32 @@ py::list modes() {
   return names;
 }
 
+// Every setting of the batch runner with its kind, range, default and the modes that
+// read it.
+py::list settings() {
+  py::list list;
+  for (const zirp::BatchSettingInfo& info : zirp::batchSettingInfos()) {
+    py::dict setting;
+    setting["name"] = info.name;
+    setting["kind"] = info.kind;
+    const bool real = std::string_view(info.kind) == "real";
+    const auto number = [real](double value) -> py::object {
+      if (real) return py::float_(value);
+      return py::int_(static_cast<long long>(value));
+    };
+    setting["default"] = std::string_view(info.kind) == "boolean"
+                             ? py::object(py::bool_(info.defaultValue != 0))
+                             : number(info.defaultValue);
+    setting["low"] = number(info.low);
+    setting["high"] = number(info.high);
+    py::list modes;
+    for (const zirp::RunMode mode : info.modes) modes.append(std::string(zirp::runModeName(mode)));
+    setting["modes"] = modes;
+    list.append(setting);
+  }
+  return list;
+}
+
 // The settings that `mode` reads, by name, as a run's summary lists them.
 std::vector<std::string> settingNames(const std::string& mode) {
   zirp::RunMode batchMode{};
@@ -340,6 +367,7 @@ PYBIND11_MODULE(_core, m) {
   m.def("run", &run, py::arg("args"));
   m.def("research", &research, py::arg("args"), py::arg("time_ms"), py::arg("individual"));
   m.def("modes", &modes);
+  m.def("settings", &settings);
   m.def("setting_names", &settingNames, py::arg("mode"));
   m.def("statistics_options", &statisticsOptions);
   m.attr("version") = ZIRP_VERSION;
