@@ -28,6 +28,7 @@
 #include "model/settings.hpp"
 #include "platform/machine.hpp"
 #include "platform/output_file.hpp"
+#include "stats/recent_order.hpp"
 
 namespace py = pybind11;
 
@@ -290,6 +291,35 @@ py::dict research(const std::vector<std::string>& args,
   return textsDict(texts);
 }
 
+// R1 and R2 over the last `spanMs` before the latest onset (stats/recent_order.hpp);
+// onsets checked by the caller (individuals 1..count).
+py::dict recentOrder(py::array_t<std::int64_t, py::array::c_style> timeMs,
+                     py::array_t<std::int32_t, py::array::c_style> individual, int count,
+                     std::int64_t spanMs, std::int64_t sampleMs) {
+  if (spanMs < 0) refuse("span_ms must be 0 or more");
+  if (sampleMs < 1) refuse("sample must be 1 or more");
+  const std::int64_t* times = timeMs.data();
+  const std::int32_t* numbers = individual.data();
+  const py::ssize_t rows = std::min(timeMs.size(), individual.size());
+  zirp::RecentOrder order;
+  {
+    py::gil_scoped_release released;
+    zirp::RecentOnsets recent;
+    zirp::startRecentOnsets(recent, count, spanMs, sampleMs);
+    for (py::ssize_t k = 0; k < rows; ++k) zirp::addRecentOnset(recent, times[k], numbers[k]);
+    order = zirp::recentOrder(recent);
+  }
+  py::dict d;
+  d["samples"] = order.samples;
+  d["mean_r1"] = order.meanR1;
+  d["mean_r2"] = order.meanR2;
+  d["last_r1"] = order.lastR1;
+  d["last_r2"] = order.lastR2;
+  d["first_ms"] = order.firstMs;
+  d["last_ms"] = order.lastMs;
+  return d;
+}
+
 py::list modes() {
   py::list names;
   for (const zirp::BatchModeInfo& m : zirp::batchModes()) {
@@ -367,6 +397,7 @@ PYBIND11_MODULE(_core, m) {
   m.def("run", &run, py::arg("args"));
   m.def("research", &research, py::arg("args"), py::arg("time_ms"), py::arg("individual"));
   m.def("modes", &modes);
+  m.def("recent_order", &recentOrder);
   m.def("settings", &settings);
   m.def("setting_names", &settingNames, py::arg("mode"));
   m.def("statistics_options", &statisticsOptions);

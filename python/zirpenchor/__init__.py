@@ -19,7 +19,8 @@ import numpy as np
 
 from . import _core
 
-__all__ = ["run", "stats", "settings", "modes", "Run", "Statistics", "__version__"]
+__all__ = ["run", "stats", "recent_order", "settings", "modes", "Run", "Statistics",
+           "__version__"]
 __version__ = _core.version
 
 # The options of the batch runner that the statistics read (--sample, --window,
@@ -264,13 +265,7 @@ def _onset_columns(onsets):
     return times.astype(np.int64, copy=False), individuals
 
 
-def stats(onsets, individuals=None, sort=True, **statistics_options):
-    """The batch runner's statistics of any onsets (a run's, or recorded ones): a
-    structured array or DataFrame with time_ms and individual, or a pair of arrays, in any
-    order. `individuals` is how many there are (default the largest number seen); with
-    `sort` the onsets are put in time order first (ties by individual), so that none is
-    too late for the statistics' reorder window; without it they go in as given, as a
-    run hands them over. Statistics options as for run()."""
+def _checked_onsets(onsets, individuals):
     times, numbers = _onset_columns(onsets)
     count = int(numbers.max()) if individuals is None and len(numbers) else individuals
     if count is None:
@@ -281,6 +276,33 @@ def stats(onsets, individuals=None, sort=True, **statistics_options):
         row = int(np.argmax(numbers > count))
         raise ValueError(f"onsets: row {row + 1}: individual {int(numbers[row])} is beyond "
                          f"the {count} individuals")
+    return times, numbers, int(count)
+
+
+def recent_order(onsets, span_ms=10_000, sample=100, individuals=None):
+    """The Kuramoto-Daido order parameters R1 and R2 (|mean of e^(2 pi i k phase)|, k = 1,
+    2) at the samples of the last `span_ms` before the latest onset (all of them when the
+    span is as long as the onsets), as the live readout computes them: a dict of samples,
+    mean_r1, mean_r2, last_r1, last_r2, first_ms and last_ms. Onsets as for stats()."""
+    times, numbers, count = _checked_onsets(onsets, individuals)
+    if count > np.iinfo(np.int32).max:
+        raise ValueError(f"individuals must be at most {np.iinfo(np.int32).max}")
+    for name, value in (("span_ms", span_ms), ("sample", sample)):
+        if isinstance(value, bool) or not isinstance(value, (int, np.integer)):
+            raise ValueError(f"{name} must be a whole number, not {value!r}")
+    return _core.recent_order(np.ascontiguousarray(times),
+                              np.ascontiguousarray(numbers.astype(np.int32, copy=False)),
+                              count, int(span_ms), int(sample))
+
+
+def stats(onsets, individuals=None, sort=True, **statistics_options):
+    """The batch runner's statistics of any onsets (a run's, or recorded ones): a
+    structured array or DataFrame with time_ms and individual, or a pair of arrays, in any
+    order. `individuals` is how many there are (default the largest number seen); with
+    `sort` the onsets are put in time order first (ties by individual), so that none is
+    too late for the statistics' reorder window; without it they go in as given, as a
+    run hands them over. Statistics options as for run()."""
+    times, numbers, count = _checked_onsets(onsets, individuals)
     if sort:
         order = np.lexsort((numbers, times))
         times, numbers = times[order], numbers[order]

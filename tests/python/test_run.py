@@ -157,3 +157,21 @@ def test_to_frame_without_pandas_says_what_is_missing(runs, monkeypatch):
     with pytest.raises(ImportError, match="to_frame\\(\\) needs pandas"):
         runs["line"].to_frame()
     assert len(runs["line"].onsets) == runs["line"].summary["onsets"]  # no pandas needed
+
+
+def test_recent_order_over_a_whole_run_is_its_mean_order_parameter(runs):
+    run = runs["line"]
+    order = zirpenchor.recent_order(run.onsets, span_ms=10**9, sample=OPTIONS["sample"],
+                                    individuals=10)
+    assert order["samples"] == run.summary["samples"]
+    assert order["mean_r1"] == pytest.approx(run.summary["mean_order_parameter"], rel=1e-12)
+    assert order["last_r1"] == pytest.approx(run.summary["final_order_parameter"], rel=1e-12)
+    assert 0 <= order["mean_r2"] <= 1
+
+
+def test_recent_order_sees_two_groups_in_antiphase():
+    # Individuals 1-4 at 0, 1000, 2000 ...; 5-8 half a period later.
+    times = [t + (500 if i > 4 else 0) for t in range(0, 20_000, 1000) for i in range(1, 9)]
+    individuals = [i for _ in range(0, 20_000, 1000) for i in range(1, 9)]
+    order = zirpenchor.recent_order((np.array(times), np.array(individuals)), span_ms=10**6)
+    assert order["mean_r1"] < 1e-9 and order["mean_r2"] == pytest.approx(1)
