@@ -26,6 +26,7 @@
 #include "batch/grid_batch.hpp"
 #include "batch/research_outputs.hpp"
 #include "model/settings.hpp"
+#include "model/settings_table.hpp"
 #include "platform/machine.hpp"
 #include "platform/output_file.hpp"
 #include "stats/recent_order.hpp"
@@ -335,22 +336,36 @@ py::list modes() {
 // read it.
 py::list settings() {
   py::list list;
-  for (const zirp::BatchSettingInfo& info : zirp::batchSettingInfos()) {
-    py::dict setting;
-    setting["name"] = info.name;
-    setting["kind"] = info.kind;
-    const bool real = std::string_view(info.kind) == "real";
-    const auto number = [real](double value) -> py::object {
-      if (real) return py::float_(value);
-      return py::int_(static_cast<long long>(value));
+  for (const zirp::SettingInfo& info : zirp::settingsTable()) {
+    const bool whole = info.kind == zirp::SettingKind::Whole;
+    const auto number = [whole](double value) -> py::object {
+      if (whole) return py::int_(static_cast<long long>(value));
+      return py::float_(value);
     };
-    setting["default"] = std::string_view(info.kind) == "boolean"
-                             ? py::object(py::bool_(info.defaultValue != 0))
-                             : number(info.defaultValue);
+    py::dict setting;
+    setting["name"] = std::string(info.name);
+    const double defaultValue = zirp::settingDefault(info);
+    switch (info.kind) {
+      case zirp::SettingKind::Whole:
+        setting["kind"] = "whole";
+        setting["default"] = number(defaultValue);
+        break;
+      case zirp::SettingKind::Real:
+        setting["kind"] = "real";
+        setting["default"] = number(defaultValue);
+        break;
+      case zirp::SettingKind::Boolean:
+        setting["kind"] = "boolean";
+        setting["default"] = py::bool_(defaultValue != 0);
+        break;
+    }
     setting["low"] = number(info.low);
     setting["high"] = number(info.high);
+    setting["unit"] = std::string(info.unit);
     py::list modes;
-    for (const zirp::RunMode mode : info.modes) modes.append(std::string(zirp::runModeName(mode)));
+    for (const zirp::BatchModeInfo& m : zirp::batchModes()) {
+      if (zirp::readsSetting(info, m.mode)) modes.append(std::string(m.name));
+    }
     setting["modes"] = modes;
     list.append(setting);
   }

@@ -253,22 +253,6 @@ std::vector<BatchSettingValue> batchSettingValues(RunMode mode) {
   return values;
 }
 
-std::vector<BatchSettingInfo> batchSettingInfos() {
-  std::vector<BatchSettingInfo> infos;
-  const SimSettings defaults{};
-  for (const BatchSetting& setting : batchSettings()) {
-    BatchSettingInfo info{setting.name,           "real", setting.low, setting.high,
-                          setting.read(defaults), {}};
-    if (setting.kind == ValueKind::Whole) info.kind = "whole";
-    if (setting.kind == ValueKind::Boolean) info.kind = "boolean";
-    for (const BatchModeInfo& m : batchModes()) {
-      if (reads(setting, m.mode)) info.modes.push_back(m.mode);
-    }
-    infos.push_back(std::move(info));
-  }
-  return infos;
-}
-
 namespace {
 
 bool prepareBatchRun(const BatchOptions& options, Frontend& frontend, std::string& error) {

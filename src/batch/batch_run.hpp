@@ -45,15 +45,6 @@ struct BatchSettingValue {
 };
 std::vector<BatchSettingValue> batchSettingValues(RunMode mode);
 
-// Every setting --set accepts, in the order of --help, as data: for the Python module.
-struct BatchSettingInfo {
-  std::string name;
-  const char* kind;  // "whole", "real" or "boolean"
-  double low, high, defaultValue;
-  std::vector<RunMode> modes;  // the modes that read it
-};
-std::vector<BatchSettingInfo> batchSettingInfos();
-
 // The largest --chirps: far beyond any run anyone waits for, but a bound all the same.
 constexpr std::int64_t kMaxBatchChirps = 1'000'000'000'000;
 
