@@ -41,6 +41,14 @@ void initChirpMixer(ChirpMixer& mixer, int sampleRate, int maxVoices) {
   mixer.sampleRate = sampleRate;
   mixer.voices.clear();
   mixer.voices.reserve(static_cast<std::size_t>(maxVoices));
+  ChirpLimiter& limiter = mixer.limiter;
+  limiter = ChirpLimiter{};
+  limiter.lookAhead = std::max(1, static_cast<int>(sampleRate * kLimiterLookAheadMs / 1000));
+  limiter.delayed.assign(2 * static_cast<std::size_t>(limiter.lookAhead), 0.0f);
+  limiter.needed.assign(static_cast<std::size_t>(limiter.lookAhead), 1.0f);
+  limiter.held.assign(static_cast<std::size_t>(limiter.lookAhead), 1.0f);
+  limiter.heldSum = limiter.lookAhead;
+  limiter.release = static_cast<float>(1000 / (kLimiterReleaseMs * sampleRate));
 }
 
 void panGains(double pan, float& left, float& right) {
@@ -91,12 +99,40 @@ void mixChirps(ChirpMixer& mixer, float* stereo, int frames) {
   std::erase_if(mixer.voices, [](const ChirpVoice& v) { return v.sample >= v.length; });
 }
 
-float limitSample(float x) {
-  const float magnitude = std::fabs(x);
-  if (magnitude <= kLimiterKnee) return x;
-  const float room = 1.0f - kLimiterKnee;
-  const float limited = kLimiterKnee + room * std::tanh((magnitude - kLimiterKnee) / room);
-  return std::copysign(limited, x);
+// A frame's peak p needs the gain ceiling / p. The gain held at each frame is the least
+// that any of the last lookAhead frames needs (rising again only at the release rate), and
+// the gain applied is the mean of the last lookAhead held gains. A frame leaves lookAhead
+// - 1 frames after it came in; every held gain averaged into its gain was held while it
+// was in the delay, so none is above what it needs, nor is their mean.
+void limitMix(ChirpLimiter& limiter, float* stereo, int frames) {
+  const auto n = static_cast<std::size_t>(limiter.lookAhead);
+  for (int f = 0; f < frames; ++f) {
+    float* frame = stereo + 2 * f;
+    const auto at = static_cast<std::size_t>(limiter.at);
+    const float peak = std::max(std::fabs(frame[0]), std::fabs(frame[1]));
+    limiter.needed[at] = peak > kLimiterCeiling ? kLimiterCeiling / peak : 1.0f;
+    float least = 1.0f;
+    for (const float g : limiter.needed) least = std::min(least, g);
+    const std::size_t oldest = (at + 1) % n;
+    const float released = std::min(1.0f, limiter.held[at == 0 ? n - 1 : at - 1] + limiter.release);
+    const float held = std::min(least, released);
+    limiter.heldBelowOne += (held < 1.0f) - (limiter.held[at] < 1.0f);
+    limiter.heldSum += static_cast<double>(held) - limiter.held[at];
+    limiter.held[at] = held;
+    // Summed afresh once per round, so that rounding in the running sum cannot creep.
+    if (at == 0) {
+      limiter.heldSum = 0;
+      for (const float g : limiter.held) limiter.heldSum += g;
+    }
+    const double gain =
+        limiter.heldBelowOne == 0 ? 1.0 : std::min(1.0, limiter.heldSum / static_cast<double>(n));
+    const float left = limiter.delayed[2 * oldest], right = limiter.delayed[2 * oldest + 1];
+    limiter.delayed[2 * at] = frame[0];
+    limiter.delayed[2 * at + 1] = frame[1];
+    frame[0] = static_cast<float>(left * gain);
+    frame[1] = static_cast<float>(right * gain);
+    limiter.at = static_cast<int>(oldest);
+  }
 }
 
 }  // namespace zirp

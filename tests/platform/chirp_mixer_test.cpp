@@ -1,5 +1,6 @@
 // The chirp mixer on plain buffers: one chirp's shape and length, that overlapping chirps
-// add up, that the limiter keeps any chorus below full scale, and the pan law.
+// add up, that the limiter keeps any chorus below full scale and leaves quiet sound alone,
+// and the pan law.
 #include "platform/chirp_mixer.hpp"
 
 #include <gtest/gtest.h>
@@ -96,44 +97,82 @@ TEST(ChirpMixer, OverlappingChirpsAddUp) {
   }
 }
 
-TEST(ChirpMixer, LimiterPassesQuietSamplesAndKeepsAnyChorusBelowFullScale) {
-  const struct {
-    float in;
-    bool unchanged;
-  } cases[] = {{0.0f, true},  {0.3f, true},    {-0.5f, true}, {0.6f, false},
-               {2.0f, false}, {-40.0f, false}, {1e9f, false}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.in);
-    const float out = limitSample(c.in);
-    if (c.unchanged) {
-      EXPECT_EQ(out, c.in);
-    } else {
-      EXPECT_LT(std::fabs(out), std::fabs(c.in));
-      EXPECT_GT(std::fabs(out), kLimiterKnee);
-      EXPECT_LE(std::fabs(out), 1.0f);
-      EXPECT_EQ(std::signbit(out), std::signbit(c.in));
+// Mixes and limits in uneven blocks, as the audio device asks for them: `chorus` chirps all
+// start together every `everyFrames` before `frames` / 6 * 5, and `lone` once at `loneAt`,
+// for `frames` in all.
+// Returns the limited stereo frames and, in `raw`, the sum before the limiter.
+std::vector<float> limitedChorus(const std::vector<ChirpSound>& chorus, int everyFrames,
+                                 const ChirpSound* lone, int loneAt, int frames,
+                                 std::vector<float>& raw) {
+  ChirpMixer mixer;
+  initChirpMixer(mixer, kRate, 256);
+  std::vector<float> out(2 * static_cast<std::size_t>(frames), 0.0f);
+  raw.assign(out.size(), 0.0f);
+  int done = 0;
+  for (int block = 100; done < frames; block = block * 3 % 1000 + 37) {
+    int n = std::min(block, frames - done);
+    // Chirps start at a block's first frame, as they do on the device.
+    const int chorusUntil = frames / 6 * 5;
+    const int nextChorus = done >= chorusUntil ? frames : (done / everyFrames + 1) * everyFrames;
+    if (done < chorusUntil && done % everyFrames == 0) {
+      for (const ChirpSound& c : chorus) startChirp(mixer, c);
+    }
+    if (lone && done == loneAt) startChirp(mixer, *lone);
+    n = std::min(n, nextChorus - done);
+    if (lone && done < loneAt) n = std::min(n, loneAt - done);
+    float* block0 = out.data() + 2 * done;
+    mixChirps(mixer, block0, n);
+    std::copy(block0, block0 + 2 * n, raw.begin() + 2 * done);
+    limitMix(mixer.limiter, block0, n);
+    done += n;
+  }
+  return out;
+}
+
+// The 16-bit sample the device plays.
+int deviceSample(float x) {
+  return static_cast<int>(std::clamp(std::round(x * 32768.0f), -32768.0f, 32767.0f));
+}
+
+TEST(ChirpLimiter, QuietSoundPassesUnchangedALookAheadLater) {
+  std::vector<float> raw;
+  const ChirpSound lone[] = {chirpOf(3, 0.3, 200), chirpOf(4, 0.8, 200)};
+  const std::vector<ChirpSound> pair(std::begin(lone), std::end(lone));
+  const std::vector<float> out = limitedChorus(pair, kRate, nullptr, 0, kRate / 2, raw);
+  const int delay = kRate * static_cast<int>(kLimiterLookAheadMs) / 1000 - 1;
+  ASSERT_GT(peak(raw, 0), 0.1f);
+  for (std::size_t i = 0; i + 2 * delay < out.size(); ++i) {
+    ASSERT_EQ(out[i + 2 * delay], raw[i]) << i;
+  }
+}
+
+// 200 individuals chirping in lock step for 5 s, spread across the stereo field or all on
+// one side: the sum goes far past full scale; what the device plays never reaches it, is
+// still loud, and a lone chirp after the chorus comes out as it went in.
+TEST(ChirpLimiter, SynchronousChorusOf200StaysBelowFullScale) {
+  for (const bool oneSide : {false, true}) {
+    SCOPED_TRACE(oneSide ? "all on the left" : "spread");
+    std::vector<ChirpSound> chorus;
+    for (int i = 1; i <= 200; ++i) chorus.push_back(chirpOf(i, oneSide ? 0.0 : i / 200.0, 80));
+    const ChirpSound lone = chirpOf(7, 0.5, 80);
+    const int frames = 6 * kRate, loneAt = 5 * kRate + kRate / 2;
+    std::vector<float> raw;
+    const std::vector<float> out = limitedChorus(chorus, kRate / 2, &lone, loneAt, frames, raw);
+    EXPECT_GT(peak(raw, 0), 5.0f);
+    int atFullScale = 0, loudest = 0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(2 * loneAt); ++i) {
+      const int s = std::abs(deviceSample(out[i]));
+      atFullScale += s >= 32767;
+      loudest = std::max(loudest, s);
+    }
+    EXPECT_EQ(atFullScale, 0);
+    EXPECT_LE(loudest, deviceSample(kLimiterCeiling));
+    EXPECT_GT(loudest, deviceSample(0.8f));
+    const int delay = kRate * static_cast<int>(kLimiterLookAheadMs) / 1000 - 1;
+    for (std::size_t i = 2 * loneAt; i + 2 * delay < out.size(); ++i) {
+      ASSERT_EQ(out[i + 2 * delay], raw[i]) << i;
     }
   }
-  // Monotonic: a louder sum never comes out quieter.
-  float previous = 0;
-  for (float x = 0; x < 20; x += 0.01f) {
-    const float y = limitSample(x);
-    ASSERT_GE(y, previous) << x;
-    previous = y;
-  }
-  // 200 chirps at once, all on the left: the raw sum goes far past full scale, the
-  // limited one stays below it.
-  std::vector<ChirpSound> chorus;
-  for (int i = 1; i <= 200; ++i) chorus.push_back(chirpOf(i, 0.0, 50));
-  const std::vector<float> sum = mixed(chorus, kRate / 10);
-  EXPECT_GT(peak(sum, 0), 2.0f);
-  float limitedPeak = 0;
-  for (std::size_t i = 0; i < sum.size(); i += 2) {
-    limitedPeak = std::max(limitedPeak, std::fabs(limitSample(sum[i])));
-  }
-  EXPECT_LT(limitedPeak, 1.0f);
-  EXPECT_GT(limitedPeak, 0.9f);
-  EXPECT_EQ(peak(sum, 1), 0.0f);  // nothing on the right
 }
 
 TEST(ChirpMixer, EqualPowerPanFromLeftToRight) {

@@ -144,7 +144,8 @@ struct AudioState {
 };
 
 // The speaker's square wave and the chirps, summed and limited, as 16-bit stereo. Without
-// chirps the samples are the square wave alone, exactly as a plain speaker gives it.
+// chirps the samples are the square wave alone, exactly as a plain speaker gives it (the
+// limiter's look-ahead later).
 void SDLCALL fillAudio(void* userdata, Uint8* stream, int length) {
   auto& state = *static_cast<AudioState*>(userdata);
   auto* samples = reinterpret_cast<std::int16_t*>(stream);
@@ -167,8 +168,9 @@ void SDLCALL fillAudio(void* userdata, Uint8* stream, int length) {
       }
     }
     if (!state.chirps.voices.empty()) mixChirps(state.chirps, mix, count);
+    limitMix(state.chirps.limiter, mix, count);
     for (int i = 0; i < 2 * count; ++i) {
-      const float scaled = std::round(limitSample(mix[i]) * 32768.0f);
+      const float scaled = std::round(mix[i] * 32768.0f);
       samples[i] = static_cast<std::int16_t>(std::clamp(scaled, -32768.0f, 32767.0f));
     }
     samples += 2 * count;
