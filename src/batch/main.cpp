@@ -12,6 +12,7 @@
 #include "batch/research_outputs.hpp"
 #include "platform/machine.hpp"
 #include "platform/output_file.hpp"
+#include "platform/standard_descriptors.hpp"
 
 namespace {
 
@@ -130,6 +131,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zirp::keepStandardDescriptorsTaken();
   std::ios::sync_with_stdio(false);
   try {
     return run(argc, argv);

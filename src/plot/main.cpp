@@ -8,6 +8,7 @@
 
 #include "platform/output_file.hpp"
 #include "platform/plain_decimal.hpp"
+#include "platform/standard_descriptors.hpp"
 #include "plot/sweep_plot.hpp"
 
 namespace {
@@ -96,6 +97,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zirp::keepStandardDescriptorsTaken();
   try {
     return run(argc, argv);
   } catch (const std::exception& error) {

@@ -18,6 +18,7 @@
 #include "platform/plain_decimal.hpp"
 #include "platform/random.hpp"
 #include "platform/sdl/sdl_frontend.hpp"
+#include "platform/standard_descriptors.hpp"
 #include "shell/shell.hpp"
 
 namespace {
@@ -176,6 +177,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zirp::keepStandardDescriptorsTaken();
   int exitCode = 1;
   try {
     exitCode = run(argc, argv);
