@@ -178,7 +178,12 @@ const Cp437Font& systemFont() {
 
 void renderTextScreen(const TextConsole& console, const Cp437Font& font, bool cursor,
                       std::uint8_t* out) {
-  for (int row = 0; row < kTextRows; ++row) {
+  renderTextRows(console, font, cursor, 0, kTextRows, out);
+}
+
+void renderTextRows(const TextConsole& console, const Cp437Font& font, bool cursor, int firstRow,
+                    int endRow, std::uint8_t* out) {
+  for (int row = firstRow; row < endRow; ++row) {
     for (int column = 0; column < kTextColumns; ++column) {
       const int cell = 2 * (row * kTextColumns + column);
       const auto& glyph = font.glyphs[console.memory[cell]];
@@ -198,52 +203,10 @@ void renderTextScreen(const TextConsole& console, const Cp437Font& font, bool cu
   if (!cursor) return;
   const int column = console.window.left + console.cursorX - 2;
   const int row = console.window.top + console.cursorY - 2;
-  if (column < 0 || column >= kTextColumns || row < 0 || row >= kTextRows) return;
+  if (column < 0 || column >= kTextColumns || row < firstRow || row >= endRow) return;
   const std::uint8_t foreground = console.memory[2 * (row * kTextColumns + column) + 1] & 0x0F;
   for (int y = kCursorFirstRow; y < kCellHeight; ++y) {
     std::uint8_t* pixel = out + (row * kCellHeight + y) * kTextPixelWidth + column * kCellWidth;
-    for (int x = 0; x < kCellWidth; ++x) pixel[x] = foreground;
-  }
-}
-
-// For each glyph row byte, eight masks: all ones where the pixel shows the foreground.
-// A row of a cell is then bg ^ ((fg ^ bg) & mask), eight pixels without a branch.
-struct GlyphRowMasks {
-  std::array<std::array<std::uint32_t, kCellWidth>, 256> rows{};
-  constexpr GlyphRowMasks() {
-    for (int bits = 0; bits < 256; ++bits) {
-      for (int x = 0; x < kCellWidth; ++x) rows[bits][x] = (bits & (0x80 >> x)) ? ~0u : 0u;
-    }
-  }
-};
-constexpr GlyphRowMasks kGlyphRowMasks;
-
-void renderTextScreenArgb(const TextConsole& console, const Cp437Font& font, bool cursor,
-                          std::uint32_t* out) {
-  for (int row = 0; row < kTextRows; ++row) {
-    for (int column = 0; column < kTextColumns; ++column) {
-      const int cell = 2 * (row * kTextColumns + column);
-      const auto& glyph = font.glyphs[console.memory[cell]];
-      const std::uint8_t attribute = console.memory[cell + 1];
-      const std::uint32_t foreground = paletteArgb(attribute & 0x0F);
-      const std::uint32_t background = paletteArgb((attribute >> 4) & 0x07);
-      const std::uint32_t difference = foreground ^ background;
-      std::uint32_t* cellOut = out + row * kCellHeight * kTextPixelWidth + column * kCellWidth;
-      for (int y = 0; y < kCellHeight; ++y) {
-        const auto& masks = kGlyphRowMasks.rows[glyph[y]];
-        std::uint32_t* pixel = cellOut + y * kTextPixelWidth;
-        for (int x = 0; x < kCellWidth; ++x) pixel[x] = background ^ (difference & masks[x]);
-      }
-    }
-  }
-  if (!cursor) return;
-  const int column = console.window.left + console.cursorX - 2;
-  const int row = console.window.top + console.cursorY - 2;
-  if (column < 0 || column >= kTextColumns || row < 0 || row >= kTextRows) return;
-  const std::uint32_t foreground =
-      paletteArgb(console.memory[2 * (row * kTextColumns + column) + 1] & 0x0F);
-  for (int y = kCursorFirstRow; y < kCellHeight; ++y) {
-    std::uint32_t* pixel = out + (row * kCellHeight + y) * kTextPixelWidth + column * kCellWidth;
     for (int x = 0; x < kCellWidth; ++x) pixel[x] = foreground;
   }
 }

@@ -32,10 +32,10 @@ const Cp437Font& systemFont();
 void renderTextScreen(const TextConsole& console, const Cp437Font& font, bool cursor,
                       std::uint8_t* out);
 
-// The same picture straight into 0xAARRGGBB pixels (what indicesToArgb makes of the
-// colour numbers), for a front end that presents the text screen.
-void renderTextScreenArgb(const TextConsole& console, const Cp437Font& font, bool cursor,
-                          std::uint32_t* out);
+// Only text rows firstRow to endRow - 1 (0-based) of that picture, into the same places of
+// `out`; the rest of `out` is left as it was.
+void renderTextRows(const TextConsole& console, const Cp437Font& font, bool cursor, int firstRow,
+                    int endRow, std::uint8_t* out);
 
 // 0xAARRGGBB of colour number 0..15.
 std::uint32_t paletteArgb(int colour);

@@ -183,25 +183,27 @@ TEST(RenderText, GlyphPixelsFollowTheFont) {
 // The direct ARGB rendering is what the front end showed before: the colour numbers
 // turned into ARGB, for every character and attribute and the cursor anywhere (or off
 // the screen, or not drawn).
-TEST(RenderText, ArgbIsTheColourNumbersThroughThePalette) {
+TEST(RenderText, RowsRenderedAloneMatchTheWholeScreen) {
   const Cp437Font& font = systemFont();
   TextConsole console = blankConsole(0x07);
   for (int cell = 0; cell < kTextCells; ++cell) {
     console.memory[2 * cell] = static_cast<std::uint8_t>(cell * 7 % 256);
     console.memory[2 * cell + 1] = static_cast<std::uint8_t>(cell * 37 % 256);
   }
+  // The cursor in the first and last cell, inside, and outside the screen.
   const std::pair<int, int> cursors[] = {{1, 1}, {80, 25}, {40, 12}, {81, 1}, {1, 0}};
   for (const auto& [x, y] : cursors) {
     for (bool cursor : {true, false}) {
       console.window = TextWindow{1, 1, 80, 25};
       console.cursorX = x;
       console.cursorY = y;
-      std::vector<std::uint8_t> indices(kTextPixelWidth * kTextPixelHeight);
-      std::vector<std::uint32_t> expected(indices.size()), argb(indices.size());
-      renderTextScreen(console, font, cursor, indices.data());
-      indicesToArgb(indices.data(), static_cast<int>(indices.size()), expected.data());
-      renderTextScreenArgb(console, font, cursor, argb.data());
-      ASSERT_TRUE(argb == expected) << "cursor at " << x << "," << y << (cursor ? "" : " off");
+      std::vector<std::uint8_t> whole(kTextPixelWidth * kTextPixelHeight);
+      renderTextScreen(console, font, cursor, whole.data());
+      // Row by row over a stale picture: each row must replace exactly its own pixels.
+      std::vector<std::uint8_t> rows(whole.size(), 0xEE);
+      for (int row = 0; row < kTextRows; ++row)
+        renderTextRows(console, font, cursor, row, row + 1, rows.data());
+      ASSERT_TRUE(rows == whole) << "cursor at " << x << "," << y << (cursor ? "" : " off");
     }
   }
 }

@@ -2,11 +2,13 @@
 // aspect of a VGA monitor, turns SDL key and text events into key bytes, waits by
 // blocking on events, and plays the speaker through SDL audio.
 //
-// Presenting a frame (converting, uploading, drawing, swapping) takes milliseconds with
-// a software OpenGL, so it runs on a thread of its own that owns the renderer: the
-// program's thread only copies the screen data over, at most 60 times a second, and
-// never waits for a frame to reach the display. Every SDL video call on either thread
-// holds one lock, so SDL itself is never entered twice at once.
+// A frame costs what changed: the presenter compares the screen with the picture it
+// showed last and scales only the changed rectangles into the window's own pixels
+// (SDL's window surface, no OpenGL), which the window system takes rectangle by
+// rectangle. It runs on a thread of its own, so the program's thread only copies the
+// screen data over, at most once per display refresh (60 a second at most), and never
+// waits for a frame to reach the display. Every SDL video call on either thread holds
+// one lock, so SDL itself is never entered twice at once.
 #include "platform/sdl/sdl_frontend.hpp"
 
 #include <SDL.h>
@@ -28,6 +30,7 @@
 #include <vector>
 
 #include "platform/chirp_mixer.hpp"
+#include "platform/frame_scaler.hpp"
 #include "platform/machine.hpp"
 #include "platform/pause_clock.hpp"
 #include "platform/render.hpp"
@@ -50,7 +53,8 @@ namespace zirp {
 
 namespace {
 
-// SDL_Quit unloads the system's GL driver (Mesa's *_dri.so, loaded for the renderer),
+// SDL_Quit unloads the system's GL driver (Mesa's *_dri.so, loaded where SDL draws the
+// window surface through OpenGL),
 // and what the driver still held then shows as a leak without a module name, which no
 // suppression can match. In the sanitizer build the driver stays loaded to the end, so
 // its memory stays reachable and the leak check sees only what is really lost.
@@ -75,7 +79,7 @@ constexpr char kPausedTitle[] = "Zirpenchorsimulator - angehalten (Pause: weiter
 constexpr std::int64_t kTitleMessageMicros = 2'000'000;
 constexpr int kScreenWidth = kCanvasWidth;    // both modes are shown 640 x 480 wide and high
 constexpr int kScreenHeight = kCanvasHeight;  // on the monitor; text is stretched to it
-constexpr std::int64_t kFrameMicros = 1'000'000 / 60;
+constexpr int kMaxFramesPerSecond = 60;
 constexpr std::int64_t kEventPollMicros = 2'000;
 // Bounds one blocking wait so that a clock step or a lost wake-up can never stall us.
 constexpr std::int64_t kMaxWaitMicros = 1'000'000;
@@ -181,6 +185,7 @@ void SDLCALL fillAudio(void* userdata, Uint8* stream, int length) {
 // The screen data of one frame, as handed from the program's thread to the presenter.
 struct Frame {
   bool graphics = false;
+  bool redraw = false;  // the whole window, not only what changed
   std::vector<std::uint8_t> canvas = std::vector<std::uint8_t>(kCanvasWidth * kCanvasHeight);
   TextConsole text;
 };
@@ -236,10 +241,13 @@ class SdlFrontend final : public Frontend {
   void present(std::int64_t now);
   // Blocks until the presenter has shown every frame handed to it.
   void waitForPresenter();
-  // The presenter thread: creates the renderer (reporting through started_), then shows
-  // each frame handed to it until stopped, and destroys the renderer.
+  // The presenter thread: takes the window surface (reporting through started_), then
+  // shows each frame handed to it until stopped.
   void presenterMain();
   void showFrame(const Frame& frame);
+  // The picture of the frame as colour numbers: the canvas itself, or the text screen
+  // with only its changed rows rendered again.
+  const std::uint8_t* framePicture(const Frame& frame);
 
   std::int64_t start_ = steadyMicros();
   PauseClock pause_;
@@ -250,11 +258,22 @@ class SdlFrontend final : public Frontend {
   int windowedWidth_ = 0, windowedHeight_ = 0;  // the size to go back to from full screen
   // Held by every SDL video call, on either thread.
   std::mutex sdl_;
-  // Presenter thread only (created and destroyed there).
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* textTexture_ = nullptr;      // 640 x 400
-  SDL_Texture* graphicsTexture_ = nullptr;  // 640 x 480
-  std::vector<std::uint32_t> argb_ = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);
+  // Presenter thread only. The window surface belongs to SDL; the staging surface is ours,
+  // for a window whose pixels are not 32 bits wide.
+  SDL_Surface* surface_ = nullptr;
+  SDL_Surface* staging_ = nullptr;
+  FrameScaler scaler_;
+  std::array<std::uint32_t, 16> windowPalette_{};  // colour numbers in the surface's format
+  std::vector<std::uint8_t> shown_ = std::vector<std::uint8_t>(kScreenWidth * kScreenHeight);
+  bool shownValid_ = false;
+  bool shownGraphics_ = false;
+  std::vector<std::uint8_t> textPicture_ =
+      std::vector<std::uint8_t>(kTextPixelWidth * kTextPixelHeight);
+  TextConsole renderedText_;  // what textPicture_ shows
+  bool renderedTextValid_ = false;
+  std::vector<PixelRect> changed_;
+  std::vector<SDL_Rect> windowRects_;
+  std::int64_t frameMicros_ = 1'000'000 / kMaxFramesPerSecond;
   // The hand-over between the threads, under frameMutex_; frameChanged_ tells of a new
   // frame, of a stop, of the presenter's start and of a frame shown.
   std::thread presenter_;
@@ -264,7 +283,7 @@ class SdlFrontend final : public Frontend {
   bool frameWaiting_ = false;  // frame_ holds a frame not yet taken
   bool presenting_ = false;    // the presenter is showing a frame
   bool stopPresenter_ = false;
-  bool started_ = false;         // the presenter has tried to create the renderer
+  bool started_ = false;         // the presenter has tried to take the window surface
   std::string startError_;       // empty when it succeeded
   SDL_AudioDeviceID audio_ = 0;  // 0: no device, the speaker stays silent
   bool audioTried_ = false;
@@ -316,23 +335,10 @@ void SdlFrontend::presenterMain() {
   std::string error;
   {
     const std::lock_guard<std::mutex> sdl(sdl_);
-    // No vsync: virtual displays claim it without blocking, and real ones would stall
-    // presenting; the 60 frames a second cap is our own timing.
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    surface_ = SDL_GetWindowSurface(window_);
     keepGlDriverLoaded();
-    if (renderer_ == nullptr) {
+    if (surface_ == nullptr) {
       error = std::string("cannot draw into the window (") + SDL_GetError() + ")";
-    } else {
-      textTexture_ =
-          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                            kTextPixelWidth, kTextPixelHeight);
-      graphicsTexture_ =
-          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                            kCanvasWidth, kCanvasHeight);
-      if (textTexture_ == nullptr || graphicsTexture_ == nullptr) {
-        error = std::string("cannot create the screen textures (") + SDL_GetError() + ")";
-      }
     }
   }
   {
@@ -360,34 +366,99 @@ void SdlFrontend::presenterMain() {
     frameChanged_.notify_all();
   }
 
-  const std::lock_guard<std::mutex> sdl(sdl_);
-  if (textTexture_ != nullptr) SDL_DestroyTexture(textTexture_);
-  if (graphicsTexture_ != nullptr) SDL_DestroyTexture(graphicsTexture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-  textTexture_ = graphicsTexture_ = nullptr;
-  renderer_ = nullptr;
+  if (staging_ != nullptr) SDL_FreeSurface(staging_);
+  staging_ = nullptr;
   // SDL keeps thread-local data (its error text, the current GL context) for every thread
   // that calls it; only for threads of its own does it free that data at their end.
   SDL_TLSCleanup();
 }
 
-void SdlFrontend::showFrame(const Frame& frame) {
-  SDL_Texture* texture = graphicsTexture_;
-  if (frame.graphics) {
-    indicesToArgb(frame.canvas.data(), kCanvasWidth * kCanvasHeight, argb_.data());
-  } else {
-    texture = textTexture_;
-    renderTextScreenArgb(frame.text, systemFont(), true, argb_.data());
+const std::uint8_t* SdlFrontend::framePicture(const Frame& frame) {
+  if (frame.graphics) return frame.canvas.data();
+  const TextConsole& text = frame.text;
+  const int oldCursorRow = cursorRow(renderedText_) - 1, newCursorRow = cursorRow(text) - 1;
+  const bool cursorMoved =
+      cursorColumn(renderedText_) != cursorColumn(text) || oldCursorRow != newCursorRow;
+  constexpr int kRowBytes = 2 * kTextColumns;
+  for (int row = 0; row < kTextRows; ++row) {
+    const bool changed =
+        !renderedTextValid_ ||
+        std::memcmp(text.memory.data() + row * kRowBytes,
+                    renderedText_.memory.data() + row * kRowBytes, kRowBytes) != 0 ||
+        (cursorMoved && (row == oldCursorRow || row == newCursorRow));
+    if (changed) renderTextRows(text, systemFont(), true, row, row + 1, textPicture_.data());
   }
+  renderedText_ = text;
+  renderedTextValid_ = true;
+  return textPicture_.data();
+}
+
+void SdlFrontend::showFrame(const Frame& frame) {
+  const std::uint8_t* picture = framePicture(frame);
+  const int height = frame.graphics ? kCanvasHeight : kTextPixelHeight;
   const std::lock_guard<std::mutex> sdl(sdl_);
-  SDL_UpdateTexture(texture, nullptr, argb_.data(), kScreenWidth * sizeof(std::uint32_t));
-  int outputWidth = 0, outputHeight = 0;
-  SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
-  const SDL_Rect target = letterbox(outputWidth, outputHeight);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture, nullptr, &target);
-  SDL_RenderPresent(renderer_);
+  // After a resize SDL hands out a new surface of the new size.
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) {
+    shownValid_ = false;
+    return;
+  }
+  const bool whole = frame.redraw || !shownValid_ || surface != surface_ ||
+                     frame.graphics != shownGraphics_ || scaler_.sourceHeight != height ||
+                     scaler_.target.width == 0;
+  SDL_Surface* paint = surface;
+  if (whole) {
+    surface_ = surface;
+    if (surface->format->BytesPerPixel != 4) {
+      if (staging_ == nullptr || staging_->w != surface->w || staging_->h != surface->h) {
+        if (staging_ != nullptr) SDL_FreeSurface(staging_);
+        staging_ =
+            SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (staging_ == nullptr) return;
+      }
+    }
+    const SDL_Rect box = letterbox(surface->w, surface->h);
+    setupFrameScaler(scaler_, kScreenWidth, height, {box.x, box.y, box.w, box.h});
+  }
+  if (surface->format->BytesPerPixel != 4) paint = staging_;
+  if (whole) {
+    for (int i = 0; i < 16; ++i) {
+      const std::uint32_t argb = paletteArgb(i);
+      windowPalette_[i] =
+          SDL_MapRGB(paint->format, (argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
+    }
+    SDL_FillRect(paint, nullptr, SDL_MapRGB(paint->format, 0, 0, 0));
+  }
+  changed_.clear();
+  if (whole) {
+    changed_.push_back({0, 0, kScreenWidth, height});
+  } else {
+    changedRects(picture, shown_.data(), kScreenWidth, height, changed_);
+  }
+  if (changed_.empty()) return;
+  windowRects_.clear();
+  if (SDL_MUSTLOCK(paint)) SDL_LockSurface(paint);
+  for (const PixelRect& rect : changed_) {
+    paintScaled(scaler_, picture, rect, windowPalette_.data(),
+                static_cast<std::uint32_t*>(paint->pixels), paint->pitch / 4);
+    const PixelRect target = targetRect(scaler_, rect);
+    if (target.width > 0 && target.height > 0) {
+      windowRects_.push_back({target.x, target.y, target.width, target.height});
+    }
+  }
+  if (SDL_MUSTLOCK(paint)) SDL_UnlockSurface(paint);
+  std::memcpy(shown_.data(), picture, static_cast<std::size_t>(kScreenWidth) * height);
+  shownValid_ = true;
+  shownGraphics_ = frame.graphics;
+  if (paint != surface) {
+    for (SDL_Rect rect : windowRects_) SDL_BlitSurface(paint, &rect, surface, &rect);
+  }
+  if (whole) {
+    SDL_UpdateWindowSurface(window_);
+  } else if (!windowRects_.empty()) {
+    SDL_UpdateWindowSurfaceRects(window_, windowRects_.data(),
+                                 static_cast<int>(windowRects_.size()));
+  }
 }
 
 void SdlFrontend::waitForPresenter() {
@@ -407,13 +478,13 @@ bool SdlFrontend::open(const SdlOptions& options, std::string& error) {
   // Without our own handlers, Ctrl+C in the terminal ends the program at once even during a
   // long computation that does not pump events.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-  // Window events reach the renderer on this thread (SDL's event watch); batched, what
-  // they change is only queued and carried out by the presenter's next frame.
-  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail("cannot start SDL video");
   // SDL's stand-in drivers show nothing; only accept them when asked for by name.
   const std::string driver = SDL_GetCurrentVideoDriver();
+  // X11 takes the window's pixels straight from shared memory; left to itself SDL would
+  // route them through OpenGL, which without a GPU driver costs a core to draw the whole
+  // window at every frame, and loading it a tenth of a second at the start.
+  if (driver == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const char* requested = SDL_getenv("SDL_VIDEODRIVER");
   if ((driver == "offscreen" || driver == "dummy") &&
       (requested == nullptr || driver != requested)) {
@@ -437,6 +508,12 @@ bool SdlFrontend::open(const SdlOptions& options, std::string& error) {
                              windowedHeight_, flags);
   if (window_ == nullptr) return fail("cannot open a window");
   SDL_SetWindowMinimumSize(window_, kScreenWidth / 2, kScreenHeight / 2);
+  // Frames beyond the display's refresh would never be seen.
+  SDL_DisplayMode mode{};
+  if (SDL_GetCurrentDisplayMode(std::max(SDL_GetWindowDisplayIndex(window_), 0), &mode) == 0 &&
+      mode.refresh_rate > 0) {
+    frameMicros_ = 1'000'000 / std::min(mode.refresh_rate, kMaxFramesPerSecond);
+  }
 
   presenter_ = std::thread([this] { presenterMain(); });
   {
@@ -590,10 +667,6 @@ void SdlFrontend::handle(const SDL_Event& event) {
         redrawNeeded_ = true;
       }
       break;
-    case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET:
-      redrawNeeded_ = true;
-      break;
     default:
       break;
   }
@@ -623,12 +696,15 @@ void SdlFrontend::present(std::int64_t now) {
     lastCursorRow_ = cursorRow(m.text);
   }
   lastGraphics_ = m.graphicsOpen;
+  const bool redraw = redrawNeeded_ || !presentedOnce_;
   presentedOnce_ = true;
   redrawNeeded_ = false;
-  nextPresentMicros_ = now + kFrameMicros;
+  nextPresentMicros_ = now + frameMicros_;
   {
     // A frame the presenter has not taken yet is replaced: only the newest is worth showing.
     const std::lock_guard<std::mutex> lock(frameMutex_);
+    // A redraw asked for by a frame the presenter has not taken yet stays asked for.
+    frame_.redraw = (frameWaiting_ && frame_.redraw) || redraw;
     frame_.graphics = m.graphicsOpen;
     if (m.graphicsOpen) {
       std::memcpy(frame_.canvas.data(), lastCanvas_.data(), lastCanvas_.size());
