@@ -6,8 +6,10 @@
 #   bash .ci/xvfb_smoke.sh path/to/zirpenchor
 # Needs the packages xvfb, xdotool, x11-apps (xwd) and imagemagick.
 # ZIRP_SMOKE_MAX_DIFF: pixels a window picture may differ from the headless one (0);
-# ZIRP_SMOKE_TIMEOUT: seconds to wait for each expected picture (20).
+# ZIRP_SMOKE_TIMEOUT: seconds to wait for each expected picture (20);
+# ZIRP_SMOKE_WINDOW_CPU: 0 leaves out printing the window's CPU share (bench/window_cpu.sh).
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 
 bin=${1:?usage: xvfb_smoke.sh path/to/zirpenchor}
 bin=$(realpath "$bin")
@@ -351,5 +353,21 @@ sys.exit(0 if left == right and set(samples) <= {-6000, 0, 6000} and loud > 4800
 PY
 else
   echo "xvfb_smoke: closing the window not checked (no python3)"
+fi
+# --- twice the size: scaled by whole pixels, the window still samples back to the picture --
+"$bin" --scale 2 --seed 1 >window.log 2>&1 &
+app_pid=$!
+find_window
+expect_picture ref0.png "start screen at --scale 2"
+[ "$(identify -format '%wx%h' window.png)" = 1280x960 ] || fail "window is not 1280 x 960 at --scale 2"
+xdotool windowfocus --sync "$window"
+xdotool key Down
+expect_picture ref1.png "Down at --scale 2"
+xdotool type x
+expect_exit_0 "eXit at --scale 2"
+
+# --- what the window costs, printed and not judged: the machine's load decides it ------------
+if [ "${ZIRP_SMOKE_WINDOW_CPU:-1}" = 1 ]; then
+  WINDOW_CPU_SECONDS=${WINDOW_CPU_SECONDS:-5} bash "$here/../bench/window_cpu.sh" "$bin"
 fi
 echo "xvfb_smoke: PASS"
