@@ -39,7 +39,8 @@ int phaseColour(std::int16_t percent);
 std::int32_t shiftCode(const GridCell& cell);
 
 // The display sink of a run on screen, for the grid area of that run. Colouring by
-// phase paints every cell in every step. The colour only depends on which of ten
+// phase draws every cell in every step, but paints only the squares whose colour
+// changes: the rest show that colour already. The colour only depends on which of ten
 // boundaries the cell's elapsed time has passed, and those boundaries depend only on the
 // period, so they are found once per period (with the exact rule of cellPhasePercent).
 // Each cell keeps its colour with the elapsed time up to which it lasts; a run draws a
@@ -53,9 +54,10 @@ struct GridScreenSink {
   struct PhaseMemo {
     Millis cycleStart = 0;
     std::uint16_t span = 0;
-    std::uint8_t colour = 0;
+    std::uint8_t colour = kNoColour;  // before the first draw: none, so that it paints
     std::uint8_t passed = 0;
   };
+  static constexpr std::uint8_t kNoColour = 0xFF;
 
   // The drawing of one step: copies of what a draw needs, so that a step can keep them
   // in registers (the sink itself could be changed by any pixel store, as far as the
@@ -82,9 +84,11 @@ struct GridScreenSink {
       PhaseMemo& memo = memo_[index];
       const auto elapsed = static_cast<std::uint32_t>(gridmath::sub(now, cell.cycleStart));
       if ((memo.cycleStart != cell.cycleStart) | (elapsed >= memo.span)) [[unlikely]] {
+        // The square shows the memo's colour already; it is painted only when that changes.
+        const std::uint8_t shown = memo.colour;
         sink_->recolour(cell, now, memo);
+        if (memo.colour != shown) fillCell(column, row, memo.colour);
       }
-      fillCell(column, row, memo.colour);
     }
     // As drawGridCell, straight into the canvas.
     void drawChirpStart(const GridCell& cell, int column, int row) {
