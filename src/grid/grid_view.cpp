@@ -13,6 +13,8 @@
 #include "grid/grid_display.hpp"
 #include "model/draws.hpp"
 #include "model/settings.hpp"
+#include "panel/live_synchrony.hpp"
+#include "platform/activity.hpp"
 #include "platform/heap.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/pace.hpp"
@@ -34,8 +36,28 @@ std::string sizeLabel(const char* text, int bound) {
 // Frees the grid however the run ends (Esc, or the program ending from a key read).
 struct GridOwner {
   Grid grid;
-  ~GridOwner() { freeGrid(grid); }
+  ~GridOwner() {
+    stopLiveSynchrony(liveSynchrony());
+    freeGrid(grid);
+  }
 };
+
+// The cells' phases every sampleMs of simulated time, when a front end shows them.
+void sampleGridSynchrony(const Grid& grid, Millis now) {
+  LiveSynchrony& live = liveSynchrony();
+  if (!live.enabled || !live.running) return;
+  const std::int64_t t = wrappingSubtract(now, live.startMillis);
+  if (live.sampling && t < live.nextSampleMs) return;
+  live.phases.clear();
+  for (std::int32_t i = 0; i < grid.count; ++i) {
+    const GridCell& cell = grid.cells[i];
+    const double phase = static_cast<double>(wrappingSubtract(now, cell.cycleStart)) / cell.period;
+    live.phases.push_back(phase - std::floor(phase));
+  }
+  addLiveSample(live, now, live.phases);
+  live.sampling = true;
+  live.nextSampleMs = (t / live.sampleMs + 1) * live.sampleMs;
+}
 
 }  // namespace
 
@@ -91,6 +113,7 @@ GridRun::GridRun(Grid& gridToRun, const ScreenRect& gridRect)
 bool gridRunStep(GridRun& run) {
   showGridTime(run.now);
   stepGrid(run.grid, run.now, run.readSlot, run.sink);
+  sampleGridSynchrony(run.grid, run.now);
   paceSimulatedStep(simSettings().gridTimeStep);
   run.now = gridmath::add(run.now, simSettings().gridTimeStep);
   run.readSlot = 1 - run.readSlot;
@@ -111,7 +134,9 @@ void menuGrid() {
   GridOwner owner;
   if (buildGrid(owner.grid)) {
     ScreenRect gridRect;
+    setActivity(Activity::View);
     drawGridScreen(owner.grid, gridRect);
+    startLiveSynchrony(liveSynchrony(), owner.grid.count, kGridStartMillis);
     runGrid(owner.grid, gridRect);
   } else {
     // The memory bound of the form normally prevents this; say why nothing runs.

@@ -115,8 +115,29 @@ void resetMachine(Frontend* frontendToUse) {
   m.chirpSounds = false;
   m.pace = PaceSetting{};
   m.paceDueMicros.reset();
+  m.activity = ActivityState{};
   seedRandom(0);
   textMode();
+}
+
+ActivityState& activity() {
+  return theMachine().activity;
+}
+
+void setActivity(Activity what) {
+  ActivityState& a = theMachine().activity;
+  a.activity = what;
+  a.refused = false;
+  ++a.serial;
+}
+
+void setActivity(Activity what, char command) {
+  theMachine().activity.command = command;
+  setActivity(what);
+}
+
+void noteActivityChange() {
+  ++theMachine().activity.serial;
 }
 
 void openGraphics() {

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/activity.hpp"
 #include "platform/canvas.hpp"
 #include "platform/frontend.hpp"
 #include "platform/key_script.hpp"
@@ -39,6 +40,7 @@ struct Machine {
   bool chirpSounds = false;             // --sound: views hand the chirps they show to the front end
   PaceSetting pace{};                   // free unless the program was started with a pace
   std::optional<double> paceDueMicros;  // when the last paced step's time is up
+  ActivityState activity;               // for the front ends' status and side panel
 };
 
 Machine& machine();

@@ -10,6 +10,8 @@
 
 #include "model/draws.hpp"
 #include "model/settings.hpp"
+#include "panel/live_synchrony.hpp"
+#include "platform/activity.hpp"
 #include "platform/chirp_sound.hpp"
 #include "platform/clock.hpp"
 #include "platform/keyboard.hpp"
@@ -92,6 +94,7 @@ bool realtimePass(RealtimeRun& run) {
   while (!queueEmpty(onsets) && onsets.head->time <= run.now) {
     const ChirpEvent& head = *onsets.head;
     drawIndividual(head.x, head.y, true, run.area);
+    noteLiveOnset(head.time, head.index);
     if (chirpSoundsOn()) playChirp(chirpSoundFor(run.mode, run.area, head.index, head.x, duration));
     appendEvent(ends, wrappingAdd(head.time, duration), head.index, head.x, head.y);
     removeHead(onsets);
@@ -125,13 +128,17 @@ void finishRealtimeRun(RealtimeRun& run) {
 
 void runRealtime(RealtimeMode mode) {
   RealtimeRun run;
+  setActivity(Activity::View);
   try {
     startRealtimeRun(run, mode);
+    startLiveSynchrony(liveSynchrony(), run.count, simSettings().runStartMillis);
     runRealtimeLoop(run);
   } catch (...) {
+    stopLiveSynchrony(liveSynchrony());
     finishRealtimeRun(run);
     throw;
   }
+  stopLiveSynchrony(liveSynchrony());
   finishRealtimeRun(run);
 }
 

@@ -85,7 +85,9 @@ void runShell() {
 
   std::uint8_t menuChoice;
   do {
+    setActivity(Activity::Menu, 0);
     menuChoice = selectFromMenu(mainMenu);
+    setActivity(Activity::Menu, static_cast<char>(menuChoice));
     showTitleScreen(false);
     const bool graphics = isGraphicsCommand(menuChoice);
     if (graphics) saveTextScreen(kSaveFileName);

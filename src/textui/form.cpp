@@ -11,6 +11,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/activity.hpp"
 #include "platform/clock.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/speaker.hpp"
@@ -149,6 +150,24 @@ int editLine(int x, int y, const std::string& label, int labelColour, int labelB
   return exitCode;
 }
 
+namespace {
+
+// Tells the front ends which field is being edited and what it allows.
+void showFieldActivity(const FormField& field, bool refused) {
+  ActivityState& a = activity();
+  a.activity = Activity::Dialog;
+  a.fieldLabel = field.label;
+  a.fieldKind = field.kind;
+  a.intMin = field.intMin;
+  a.intMax = field.intMax;
+  a.realMin = field.realMin;
+  a.realMax = field.realMax;
+  a.refused = refused;
+  noteActivityChange();
+}
+
+}  // namespace
+
 bool editForm(Form& fields, int left, int top) {
   int count = 0;
   int longestLabel = 0;
@@ -170,9 +189,11 @@ bool editForm(Form& fields, int left, int top) {
   }
 
   int current = 0;
+  bool refused = false;  // the field's last value was refused, for the side panel
   while (true) {
     FormField& field = fields[current];
     const int row = current + 3;
+    showFieldActivity(field, refused);
     bool valid = true;
     int exitCode;
     if (field.kind == ChoiceField) {
@@ -192,6 +213,7 @@ bool editForm(Form& fields, int left, int top) {
               kRestColour, kRestBackground);
 
     if (exitCode == LineEsc) return false;
+    refused = !valid;
     if (!valid) continue;
     if (exitCode == LineEnter) return true;
     if (exitCode == LineUp) current = current == 0 ? count - 1 : current - 1;

@@ -8,6 +8,8 @@
 
 #include "model/draws.hpp"
 #include "model/settings.hpp"
+#include "panel/live_synchrony.hpp"
+#include "platform/activity.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/pace.hpp"
 #include "platform/random.hpp"
@@ -105,6 +107,7 @@ void replaySequenceEvents(SequenceRun& run) {
   while (!queueEmpty(onsets) && onsets.head->time <= run.displayTime) {
     const ChirpEvent& head = *onsets.head;
     run.displayState[head.index].chirping = true;
+    noteLiveOnset(head.time, head.index);
     appendEvent(ends, wrappingAdd(head.time, duration), head.index, head.x, head.y);
     removeHead(onsets);
   }
@@ -116,7 +119,9 @@ bool timeCourseStep(SequenceRun& run) {
   int stepKey = -1;
   if (keyPressed()) stepKey = readKey();
   if (!drawColumn(run.displayState)) {
+    setActivity(Activity::PageFull);
     stepKey = readKey();
+    setActivity(Activity::View);
     if (stepKey != key::Esc) {
       drawSequenceFrame();
       drawColumn(run.displayState);
@@ -135,14 +140,18 @@ void finishTimeCourse(SequenceRun& run) {
 
 void runTimeCourse(int mode) {
   SequenceRun run;
+  setActivity(Activity::View);
   try {
     startTimeCourse(run, mode);
+    startLiveSynchrony(liveSynchrony(), run.count, 0);
     while (timeCourseStep(run)) {
     }
   } catch (...) {
+    stopLiveSynchrony(liveSynchrony());
     finishTimeCourse(run);
     throw;
   }
+  stopLiveSynchrony(liveSynchrony());
   finishTimeCourse(run);
 }
 
