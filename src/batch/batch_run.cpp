@@ -10,16 +10,18 @@
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 
 #include "batch/sequence_batch.hpp"
 #include "model/settings.hpp"
 #include "model/settings_table.hpp"
 #include "platform/headless/headless_frontend.hpp"
 #include "platform/machine.hpp"
+#include "platform/numbers.hpp"
+#include "platform/plain_decimal.hpp"
 #include "platform/random.hpp"
 #include "realtime/realtime_dialog.hpp"
 #include "realtime/scheduler.hpp"
-#include "textui/form.hpp"
 #include "textui/windows.hpp"
 
 namespace zirp {
@@ -67,13 +69,14 @@ bool parseValue(const SettingInfo& setting, const std::string& text, double& val
       }
       return false;
     case SettingKind::Whole: {
-      long whole = 0;
-      if (!parseWholeNumber(text, whole)) return false;
-      value = static_cast<double>(whole);
+      const std::optional<long> whole = parsePlainDecimal<long>(
+          text, static_cast<long>(setting.low), static_cast<long>(setting.high));
+      if (!whole) return false;
+      value = static_cast<double>(*whole);
       break;
     }
     case SettingKind::Real:
-      if (!parseRealNumber(text, value)) return false;
+      if (!parseReal(text, RealRule::Plain, value)) return false;
       break;
   }
   return settingInRange(setting, value);
@@ -240,15 +243,7 @@ std::vector<BatchSettingValue> batchSettingValues(RunMode mode) {
   std::vector<BatchSettingValue> values;
   for (const SettingInfo& setting : settingsTable()) {
     if (!readsSetting(setting, mode)) continue;
-    std::string text;
-    const double value = setting.read(simSettings());
-    char digits[32];
-    const auto end =
-        setting.kind == SettingKind::Real
-            ? std::to_chars(digits, digits + sizeof digits, value).ptr
-            : std::to_chars(digits, digits + sizeof digits, static_cast<long>(value)).ptr;
-    text.assign(digits, end);
-    values.push_back({std::string(setting.name), text});
+    values.push_back({std::string(setting.name), settingText(setting, simSettings())});
   }
   return values;
 }

@@ -1,48 +1,26 @@
 // The batch runner's outputs beyond the chirps themselves: a summary row of the run's
 // statistics, the order parameter over time, a table per individual, a plot, and a
-// progress line on a terminal. Every mode hands its onsets to the sink made here; the
-// statistics are those of stats/chorus_stats.hpp.
+// progress line on a terminal (options in research_options.hpp, the worker thread in
+// onset_worker.hpp, the summary's columns in summary_columns.hpp). Every mode hands its onsets to
+// the sink made here; the statistics are those of stats/chorus_stats.hpp.
 #pragma once
 
-#include <CLI/CLI.hpp>
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "batch/batch_run.hpp"
 #include "batch/grid_batch.hpp"
+#include "batch/onset_worker.hpp"
+#include "batch/progress.hpp"
+#include "batch/research_options.hpp"
 #include "platform/output_file.hpp"
 #include "stats/chorus_stats.hpp"
 
 namespace zirp {
 
-struct RunPlot;      // plot/run_plot.hpp
-struct StatsWorker;  // research_outputs.cpp
-
-struct ResearchOptions {
-  std::string events = "-";  // "-", "none" or a file
-  std::string summary;       // empty: none
-  bool noHeader = false;
-  std::string timeline;
-  std::string individuals;
-  std::string plot;
-  std::string plotSize = "1200x800";
-  std::int64_t sampleMs = 100;
-  std::int64_t windowMs = -1;  // -1: the chirp duration
-  std::string syncLevel = "0.9";
-};
-
-// The largest --sample and --window: a day of simulated time.
-constexpr std::int64_t kMaxStatsMs = 86'400'000;
-
-void addResearchOptions(CLI::App& app, ResearchOptions& options);
-// The exact definitions of the statistics, for --help.
-std::string researchHelp();
-
-// `text` as a real number in [low, high]: an optional '-', digits without a leading zero
-// (but "0"), and optionally '.' with one or more digits; nothing else.
-bool parsePlainReal(const std::string& text, double low, double high, double& value);
+struct RunPlot;  // plot/run_plot.hpp
 
 struct RunDescription {
   RunMode runMode = AllTogether;
@@ -50,20 +28,6 @@ struct RunDescription {
   std::uint64_t seed = 0;
   std::int64_t length = 0;  // the run's --chirps, or --steps in mode ca2
 };
-
-// Writes the chirps to standard error's terminal as they go: done, rate, time left.
-struct Progress {
-  bool enabled = false;
-  std::int64_t total = 0;
-  std::int64_t done = 0;
-  std::int64_t nextCheck = 0;
-  bool shown = false;
-  std::chrono::steady_clock::time_point start, lastShown;
-};
-void startProgress(Progress& progress, std::int64_t total, bool enabled);
-inline void advanceProgress(Progress& progress, std::int64_t count);
-void showProgress(Progress& progress);
-void endProgress(Progress& progress);
 
 struct ResearchOutputs {
   ResearchOptions options;
@@ -84,7 +48,7 @@ struct ResearchOutputs {
   std::vector<double> phases;
   Progress progress;
   // Computes the statistics and the plot beside the run, when there is a core for it.
-  std::unique_ptr<StatsWorker> worker;
+  OnsetWorkerPtr worker;
   ResearchOutputs();
   ~ResearchOutputs();
 };
@@ -115,10 +79,5 @@ ResearchGridSink researchGridSink(ResearchOutputs& outputs);
 bool finishResearchOutputs(ResearchOutputs& outputs, std::string& error);
 // After a refused or failed run: removes every file begun.
 void discardResearchOutputs(ResearchOutputs& outputs);
-
-inline void advanceProgress(Progress& progress, std::int64_t count) {
-  progress.done += count;
-  if (progress.enabled && progress.done >= progress.nextCheck) showProgress(progress);
-}
 
 }  // namespace zirp

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cassert>
+#include <charconv>
 #include <cstdlib>
 #include <type_traits>
 
@@ -115,6 +116,16 @@ const SettingInfo* findSetting(std::string_view name) {
     if (s.name == name) return &s;
   }
   return nullptr;
+}
+
+std::string settingText(const SettingInfo& setting, const SimSettings& settings) {
+  const double value = setting.read(settings);
+  char digits[32];
+  const auto end =
+      setting.kind == SettingKind::Real
+          ? std::to_chars(digits, digits + sizeof digits, value).ptr
+          : std::to_chars(digits, digits + sizeof digits, static_cast<long>(value)).ptr;
+  return std::string(digits, end);
 }
 
 const SettingInfo& settingNamed(std::string_view name) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "model/run_mode.hpp"
@@ -39,6 +40,10 @@ inline bool readsSetting(const SettingInfo& setting, RunMode mode) {
 inline double settingDefault(const SettingInfo& setting) {
   return setting.read(SimSettings{});
 }
+// The setting's value in `settings` as text: a whole number or boolean (0 or 1) in
+// decimal, a real in the shortest form that reads back as the same double.
+std::string settingText(const SettingInfo& setting, const SimSettings& settings);
+
 inline bool settingInRange(const SettingInfo& setting, double value) {
   return setting.low <= value && value <= setting.high;
 }

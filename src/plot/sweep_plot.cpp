@@ -2,11 +2,11 @@
 #include "plot/sweep_plot.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <numbers>
 #include <string_view>
 
+#include "platform/numbers.hpp"
 #include "plot/plot_axes.hpp"
 
 namespace zirp {
@@ -45,9 +45,9 @@ RowFields rowFields(std::string_view line, std::size_t xColumn, std::size_t yCol
   }
 }
 
+// A value of the table, as every file and option reads a real.
 bool number(std::string_view text, double& value) {
-  const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return failure == std::errc() && end == text.data() + text.size() && std::isfinite(value);
+  return parseReal(text, RealRule::Plain, value);
 }
 
 // The mean and sample deviation of ys; by a sum of scaled terms where the plain sum would

@@ -33,16 +33,6 @@ void writeRightAligned(const std::string& value, int width) {
   writeText(value);
 }
 
-std::size_t skipBlanks(const std::string& text) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  return i;
-}
-
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 int countChoices(const FormField& field) {
   int count = 0;
   while (count < static_cast<int>(field.choices.size()) && !field.choices[count].empty()) ++count;
@@ -219,108 +209,6 @@ bool editForm(Form& fields, int left, int top) {
     if (exitCode == LineUp) current = current == 0 ? count - 1 : current - 1;
     if (exitCode == LineDown) current = current == count - 1 ? 0 : current + 1;
   }
-}
-
-bool parseWholeNumber(const std::string& text, long& value) {
-  std::size_t i = skipBlanks(text);
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  if (i == text.size()) return false;
-  // Accumulate toward the negative side so that the most negative long still fits;
-  // a number beyond long is invalid rather than wrapped.
-  long result = 0;
-  for (; i < text.size(); ++i) {
-    if (!isDigit(text[i])) return false;
-    const int digit = text[i] - '0';
-    if (result < (std::numeric_limits<long>::min() + digit) / 10) return false;
-    result = result * 10 - digit;
-  }
-  if (!negative) {
-    if (result == std::numeric_limits<long>::min()) return false;
-    result = -result;
-  }
-  value = result;
-  return true;
-}
-
-bool parseRealNumber(const std::string& text, double& value) {
-  std::size_t i = skipBlanks(text);
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  std::string whole, fraction;
-  while (i < text.size() && isDigit(text[i])) whole.push_back(text[i++]);
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && isDigit(text[i])) fraction.push_back(text[i++]);
-  }
-  if (whole.empty() && fraction.empty()) return false;
-  std::string exponent;
-  if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
-    ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) exponent.push_back(text[i++]);
-    const std::size_t digitsStart = i;
-    while (i < text.size() && isDigit(text[i])) exponent.push_back(text[i++]);
-    if (i == digitsStart) return false;
-  }
-  if (i != text.size()) return false;
-
-  // from_chars wants both sides of the point and no plus sign; give it a canonical text.
-  std::string canonical = (whole.empty() ? "0" : whole) + "." + (fraction.empty() ? "0" : fraction);
-  if (!exponent.empty()) {
-    canonical += "e";
-    canonical += exponent[0] == '+' ? exponent.substr(1) : exponent;
-  }
-  double magnitude = 0.0;
-  const auto [end, error] =
-      std::from_chars(canonical.data(), canonical.data() + canonical.size(), magnitude);
-  if (error == std::errc::result_out_of_range) {
-    // Too small to hold is zero; too large to hold lies outside every range.
-    if (exponent.empty() || exponent[0] != '-') return false;
-    magnitude = 0.0;
-  } else if (error != std::errc() || end != canonical.data() + canonical.size()) {
-    return false;
-  }
-  value = negative ? -magnitude : magnitude;
-  return true;
-}
-
-std::string formatReal(double value, int width, int decimals) {
-  assert(decimals >= 0 && decimals < 1000);
-  // printf gives the exact decimal expansion but breaks exact ties to even; rounding
-  // the exact digits ourselves gives halves away from zero.
-  const double magnitude = std::fabs(value);  // -0.0 too: its digits carry no sign
-  constexpr int kExactDigits = 1100;          // enough for every digit of any double
-  std::vector<char> buffer(kExactDigits + 400);
-  const int length = std::snprintf(buffer.data(), buffer.size(), "%.*f", kExactDigits, magnitude);
-  std::string exact(buffer.data(), length > 0 ? static_cast<std::size_t>(length) : 0);
-  const std::size_t point = exact.find('.');
-  if (point == std::string::npos) {  // inf or nan
-    std::string text = (value < 0 ? "-" : "") + exact;
-    if (static_cast<int>(text.size()) < width) text.insert(0, width - text.size(), ' ');
-    return text;
-  }
-  std::string digits = exact.substr(0, point) + exact.substr(point + 1, decimals);
-  const bool roundUp = exact[point + 1 + decimals] >= '5';
-  if (roundUp) {
-    int i = static_cast<int>(digits.size()) - 1;
-    while (i >= 0 && digits[i] == '9') digits[i--] = '0';
-    if (i < 0) {
-      digits.insert(0, 1, '1');
-    } else {
-      ++digits[i];
-    }
-  }
-  const std::size_t wholeLength = digits.size() - decimals;
-  std::string text = digits.substr(0, wholeLength);
-  if (decimals > 0) {
-    text += '.';
-    text.append(digits, wholeLength, std::string::npos);
-  }
-  // A value that rounds to zero shows without a sign.
-  const bool allZero = digits.find_first_not_of('0') == std::string::npos;
-  if (value < 0 && !allZero) text.insert(0, 1, '-');
-  if (static_cast<int>(text.size()) < width) text.insert(0, width - text.size(), ' ');
-  return text;
 }
 
 }  // namespace zirp

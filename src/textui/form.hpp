@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/numbers.hpp"
+
 namespace zirp {
 
 enum FieldKind : std::uint8_t { WholeNumberField = 0, RealNumberField = 1, ChoiceField = 4 };
@@ -37,12 +39,5 @@ void showField(int x, int y, const std::string& label, int labelColour, int labe
                const std::string& value, int width, int valueColour, int valueBackground);
 // 1000 Hz for 150 ms.
 void beep();
-
-// Number parsing of the form: leading blanks skipped, nothing allowed after the number.
-bool parseWholeNumber(const std::string& text, long& value);
-bool parseRealNumber(const std::string& text, double& value);
-// Fixed point with `decimals` digits after the point, halves away from zero, padded left
-// with blanks to `width` (a longer text is returned whole).
-std::string formatReal(double value, int width, int decimals);
 
 }  // namespace zirp

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "batch/batch_run.hpp"
+#include "batch/research_options.hpp"
 #include "dialogs/oscillator_setup.hpp"
 #include "grid/grid_view.hpp"
 #include "machine_fixture.hpp"
+#include "platform/pace.hpp"
 #include "realtime/realtime_dialog.hpp"
 #include "timecourse/sequence_view.hpp"
 
@@ -176,6 +178,27 @@ TEST(SettingsTable, NamesAreUniqueAndDefaultsLieInTheirRanges) {
     EXPECT_EQ(findSetting(s.name), &s);
   }
   EXPECT_EQ(findSetting("noSuchSetting"), nullptr);
+}
+
+// --set, --sync-level and --pace read a real by the same rule.
+TEST_F(SettingsTableTest, EveryOptionReadsARealByTheOneRule) {
+  struct Case {
+    const char* text;
+    bool accepted;
+  } cases[] = {{"0.5", true},   {"5e-1", true},  {"00.5", false}, {".5", false},
+               {"0.5.", false}, {"+0.5", false}, {" 0.5", false}, {"0,5", false}};
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_EQ(applyBatchSetting(AllTogether, std::string("phaseSpread=") + c.text, error),
+              c.accepted)
+        << c.text;
+    ResearchOptions options;
+    options.syncLevel = c.text;
+    CheckedResearchOptions checked;
+    EXPECT_EQ(checkResearchOptions(options, checked, error), c.accepted) << c.text;
+    PaceSetting pace;
+    EXPECT_EQ(parsePaceSetting(c.text, pace, error), c.accepted) << c.text;
+  }
 }
 
 }  // namespace

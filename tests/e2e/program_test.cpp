@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"ScaleNotNumber", {"--scale", "two"}},
         UsageCase{"PaceWord", {"--headless", "--pace", "fast"}},
         UsageCase{"PaceZero", {"--headless", "--pace", "0"}},
-        UsageCase{"PaceExponent", {"--headless", "--pace", "1e3"}},
+        UsageCase{"PaceLeadingZero", {"--headless", "--pace", "05"}},
         UsageCase{"BothKeySources", {"--headless", "--keys", "X", "--keys-file", "k"}},
         UsageCase{"KeysFileMissing", {"--headless", "--keys-file", "/nonexistent/keys"}},
         UsageCase{"BadKeyScript", {"--headless", "--keys", "<Nope>X"}}),

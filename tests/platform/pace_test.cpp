@@ -23,10 +23,11 @@ TEST(PaceSettingTest, AcceptsFreeRealAndPlainDecimalFactors) {
       {"free", true, 0.0}, {"real", true, 1.0},   {"10", true, 10.0},
       {"0.5", true, 0.5},  {"0.01", true, 0.01},  {"1000000", true, 1000000.0},
       {"0.009", false, 0}, {"1000001", false, 0}, {"0", false, 0},
-      {"-2", false, 0},    {"+2", false, 0},      {"1e3", false, 0},
+      {"-2", false, 0},    {"+2", false, 0},      {"1e3", true, 1000.0},
       {"0x10", false, 0},  {".5", false, 0},      {"5.", false, 0},
-      {"1.2.3", false, 0}, {"", false, 0},        {"Real", false, 0},
-      {" 10", false, 0},   {"10 ", false, 0},     {"nan", false, 0},
+      {"01", false, 0},    {"1.2.3", false, 0},   {"", false, 0},
+      {"Real", false, 0},  {" 10", false, 0},     {"10 ", false, 0},
+      {"nan", false, 0},
   };
   for (const Case& c : cases) {
     PaceSetting pace{-1.0};

@@ -1,11 +1,12 @@
-// The number rules of the form: what parses as a whole or real number, and the fixed
-// point formatting that dialogs use to fill real fields.
+// The number rules: what parses as a whole or real number in a form, what as a real on
+// the command line and in files, and the fixed-point formatting that dialogs use to fill
+// real fields.
+#include "platform/numbers.hpp"
+
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <string>
-
-#include "textui/form.hpp"
 
 namespace zirp {
 namespace {
@@ -48,33 +49,61 @@ TEST(ParseWholeNumber, Cases) {
   EXPECT_FALSE(parseWholeNumber("9223372036854775808", value));
 }
 
-TEST(ParseRealNumber, Cases) {
+// One scanner, two rules: what the forms accept and what the command line and files
+// accept, side by side.
+TEST(ParseReal, FormAndPlainRules) {
   struct Case {
     const char* text;
-    bool ok;
+    bool form, plain;
     double value;
   } cases[] = {
-      {"0.5", true, 0.5},       {".5", true, 0.5},
-      {"5.", true, 5.0},        {"-.5", true, -0.5},
-      {"+2", true, 2.0},        {"  0.72", true, 0.72},
-      {"1e3", true, 1000.0},    {"1E-2", true, 0.01},
-      {"+1.5e+2", true, 150.0}, {"-0.0467", true, -0.0467},
-      {"1e-999", true, 0.0},    {"0,5", false, 0},
-      {".", false, 0},          {"", false, 0},
-      {"-", false, 0},          {"1e", false, 0},
-      {"1e+", false, 0},        {"e5", false, 0},
-      {"1.5 ", false, 0},       {"1.5x", false, 0},
-      {"1e999", false, 0},      {"1..2", false, 0},
-      {"1e2.5", false, 0},      {"inf", false, 0},
-      {"nan", false, 0},        {"0x10", false, 0},
+      {"0.5", true, true, 0.5},
+      {"-0.0467", true, true, -0.0467},
+      {"0", true, true, 0.0},
+      {"-0", true, true, -0.0},
+      {"12.25", true, true, 12.25},
+      {"1e3", true, true, 1000.0},
+      {"1E-2", true, true, 0.01},
+      {"5e-07", true, true, 5e-7},
+      {"1e+20", true, true, 1e20},
+      {"00.5", true, false, 0.5},
+      {"016", true, false, 16.0},
+      {".5", true, false, 0.5},
+      {"5.", true, false, 5.0},
+      {"-.5", true, false, -0.5},
+      {"+2", true, false, 2.0},
+      {"  0.72", true, false, 0.72},
+      {"+1.5e+2", true, false, 150.0},
+      {"1e-999", true, false, 0.0},  // a form takes what is too small to hold as zero
+      {"0,5", false, false, 0},
+      {".", false, false, 0},
+      {"", false, false, 0},
+      {"-", false, false, 0},
+      {"1e", false, false, 0},
+      {"1e+", false, false, 0},
+      {"e5", false, false, 0},
+      {"1.5 ", false, false, 0},
+      {"1.5x", false, false, 0},
+      {"1e999", false, false, 0},
+      {"1..2", false, false, 0},
+      {"1e2.5", false, false, 0},
+      {"inf", false, false, 0},
+      {"nan", false, false, 0},
+      {"0x10", false, false, 0},
   };
   for (const auto& c : cases) {
-    double value = -777;
-    EXPECT_EQ(parseRealNumber(c.text, value), c.ok) << '"' << c.text << '"';
-    if (c.ok) {
-      EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+    for (const RealRule rule : {RealRule::Form, RealRule::Plain}) {
+      const bool ok = rule == RealRule::Form ? c.form : c.plain;
+      const char* name = rule == RealRule::Form ? "form" : "plain";
+      double value = -777;
+      EXPECT_EQ(parseReal(c.text, rule, value), ok) << name << " \"" << c.text << '"';
+      EXPECT_EQ(value, ok ? c.value : -777) << name << " " << c.text;
     }
   }
+  double value = 0;
+  EXPECT_TRUE(parseRealNumber("+2", value));
+  EXPECT_TRUE(parsePlainReal("0.5", 0, 0.5, value));
+  EXPECT_FALSE(parsePlainReal("0.50001", 0, 0.5, value));
 }
 
 TEST(FormatReal, RoundsHalvesAwayFromZeroAndPadsLeft) {

@@ -1,0 +1,138 @@
+// The research options, their help, and the checks across them.
+#include "batch/research_options.hpp"
+
+#include "platform/numbers.hpp"
+#include "platform/plain_decimal.hpp"
+#include "plot/plot_axes.hpp"
+
+namespace zirp {
+
+namespace {
+
+CLI::Validator plainRealCheck(double low, double high) {
+  return CLI::Validator(
+      [low, high](std::string& text) {
+        double value = 0;
+        return parsePlainReal(text, low, high, value) ? std::string() : plainRealRule(low, high);
+      },
+      "");
+}
+
+bool parseSize(const std::string& text, int& width, int& height) {
+  const std::size_t x = text.find('x');
+  if (x == std::string::npos) return false;
+  const auto w = parsePlainDecimal<int>(text.substr(0, x), 100, 10000);
+  const auto h = parsePlainDecimal<int>(text.substr(x + 1), 100, 10000);
+  if (!w || !h) return false;
+  width = *w;
+  height = *h;
+  return true;
+}
+
+}  // namespace
+
+void addResearchOptions(CLI::App& app, ResearchOptions& o) {
+  app.add_option("--events", o.events,
+                 "The chirps as CSV to FILE, - (standard output, the default) or none")
+      ->type_name("FILE|-|none");
+  app.add_option("--summary", o.summary,
+                 "One CSV row of the run's settings and statistics, with a header, to FILE or -")
+      ->type_name("FILE|-");
+  app.add_flag("--no-header", o.noHeader,
+               "Leave the summary's header out, so that rows of many runs make one table");
+  app.add_option("--timeline", o.timeline,
+                 "CSV time_ms,order_parameter at every sample, to FILE or -")
+      ->type_name("FILE|-");
+  app.add_option("--individuals", o.individuals,
+                 "CSV of each individual's chirps, clusters, leads and periods, to FILE or -")
+      ->type_name("FILE|-");
+  app.add_option("--plot", o.plot,
+                 "A figure of the run: chirps over time above the order parameter; PNG, SVG "
+                 "or PDF by the file's extension")
+      ->type_name("FILE.png|FILE.svg|FILE.pdf");
+  app.add_option("--plot-size", o.plotSize,
+                 "Width x height of the plot (pixels or points, 100 to 10000; default 1200x800)")
+      ->type_name("WxH");
+  addPlainDecimalOption<std::int64_t>(
+      app, "--sample", o.sampleMs, 1, kMaxStatsMs,
+      "Order parameter every MS of the run's time (1 to 86400000, default 100)")
+      ->type_name("MS");
+  addPlainDecimalOption<std::int64_t>(
+      app, "--window", o.windowMs, 0, kMaxStatsMs,
+      "Onsets less than MS apart form a cluster (0 to 86400000, default the chirp duration)")
+      ->type_name("MS");
+  app.add_option("--sync-level", o.syncLevel,
+                 "Order parameter that counts as synchronous (0 to 1, default 0.9)")
+      ->type_name("R")
+      ->check(plainRealCheck(0, 1));
+}
+
+std::string researchHelp() {
+  return "Statistics (--summary, --timeline, --individuals, --plot), over the onsets sorted by\n"
+         "time, ties by individual number:\n"
+         "  phase     of individual j at time t between two of its successive onsets\n"
+         "            t_k <= t < t_k+1: (t - t_k) / (t_k+1 - t_k); undefined before its\n"
+         "            first and after its last onset.\n"
+         "  order parameter R(t) = |mean over j of e^(2 pi i phase_j(t))|, 1 all in step,\n"
+         "            near 0 spread out; at every multiple of --sample ms of the run's time\n"
+         "            where every individual's phase is defined (ca2: from the cells'\n"
+         "            own phases (now - cycleStart) / period at each sampled step).\n"
+         "  clusters  a maximal run of onsets each less than --window ms after the one\n"
+         "            before; the first onset of a cluster of two or more leads it.\n"
+         "            leader_share of j = clusters j led / clusters of two or more;\n"
+         "            top_leader: the largest share (lowest number on ties).\n"
+         "  periods   mean and sample standard deviation (divisor n - 1) of the intervals\n"
+         "            between an individual's successive onsets; the run's over all of them.\n"
+         "  time_to_sync_ms  the first sample from which R stays >= --sync-level up to the\n"
+         "            last sample; empty when R ends below it.\n"
+         "  summary   version, mode, seed, every setting below by name, chirps (--chirps;\n"
+         "            steps, --steps, in ca2), onsets (rows of the events), sample_ms,\n"
+         "            window_ms, sync_level, samples, mean_order_parameter and\n"
+         "            final_order_parameter (mean and last sample),\n"
+         "            time_to_sync_ms, clusters, top_leader, top_leader_share,\n"
+         "            mean_period_ms, period_sd_ms, late_onsets (onsets more than 600 s\n"
+         "            behind the latest, left out), dropped_samples (samples that waited\n"
+         "            longer than 262144 sample steps for one individual's next onset).\n"
+         "A file output is written under a temporary name and put in place when the run\n"
+         "ends; at most one output goes to standard output (--events then defaults to none).\n"
+         "A progress line appears on standard error when it is a terminal.\n";
+}
+
+bool checkResearchOptions(const ResearchOptions& options, CheckedResearchOptions& checked,
+                          std::string& error) {
+  checked.options = options;
+  if (!parsePlainReal(options.syncLevel, 0, 1, checked.syncLevel)) {
+    error = "--sync-level takes a number from 0 to 1";
+    return false;
+  }
+  if (!options.plot.empty() && !plotFormatKnown(options.plot)) {
+    error = "--plot " + options.plot + ": the file name must end in .png, .svg or .pdf";
+    return false;
+  }
+  if (!parseSize(options.plotSize, checked.plotWidth, checked.plotHeight)) {
+    error = "--plot-size " + options.plotSize + ": takes WIDTHxHEIGHT, each from 100 to 10000";
+    return false;
+  }
+  const std::string* outputs[] = {&options.summary, &options.timeline, &options.individuals,
+                                  &options.plot};
+  int onStandardOutput = options.events == "-";
+  for (const std::string* path : outputs) {
+    if (*path == "-") ++onStandardOutput;
+  }
+  if (options.plot == "-") {
+    error = "--plot needs a file name ending in .png, .svg or .pdf";
+    return false;
+  }
+  if (onStandardOutput > 1) {
+    // The default --events - gives way to an explicit output on standard output.
+    if (options.events == "-" && onStandardOutput == 2) {
+      checked.options.events = "none";
+    } else {
+      error = "only one output can go to standard output (-)";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace zirp

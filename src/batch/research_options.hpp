@@ -1,0 +1,44 @@
+// The batch runner's options for its research outputs (summary, timeline, table of
+// individuals, plot), their help text, and the checks across them that no validator of
+// the command line can make.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <cstdint>
+#include <string>
+
+namespace zirp {
+
+struct ResearchOptions {
+  std::string events = "-";  // "-", "none" or a file
+  std::string summary;       // empty: none
+  bool noHeader = false;
+  std::string timeline;
+  std::string individuals;
+  std::string plot;
+  std::string plotSize = "1200x800";
+  std::int64_t sampleMs = 100;
+  std::int64_t windowMs = -1;  // -1: the chirp duration
+  std::string syncLevel = "0.9";
+};
+
+// The largest --sample and --window: a day of simulated time.
+constexpr std::int64_t kMaxStatsMs = 86'400'000;
+
+void addResearchOptions(CLI::App& app, ResearchOptions& options);
+// The exact definitions of the statistics, for --help.
+std::string researchHelp();
+
+// The options as the outputs use them.
+struct CheckedResearchOptions {
+  ResearchOptions options;  // --events gives way to another output on standard output
+  double syncLevel = 0.9;
+  int plotWidth = 0, plotHeight = 0;
+};
+// Reads the texts no validator has read (--sync-level, --plot-size), checks the plot's
+// format and that one output at most goes to standard output. False with one line in
+// `error`.
+bool checkResearchOptions(const ResearchOptions& given, CheckedResearchOptions& checked,
+                          std::string& error);
+
+}  // namespace zirp

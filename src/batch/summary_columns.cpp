@@ -1,0 +1,110 @@
+// The summary's columns and the table of individuals' columns.
+#include "batch/summary_columns.hpp"
+
+#include "model/settings.hpp"
+#include "model/settings_table.hpp"
+
+namespace zirp {
+
+namespace {
+
+// A column of a whole number that every run has.
+template <typename Get>
+SummaryColumn whole(std::string name, Get get) {
+  return {std::move(name),
+          [get](CsvWriter& out, const ResearchOutputs& o) { csvInteger(out, get(o)); }};
+}
+
+}  // namespace
+
+std::vector<SummaryColumn> summaryColumns(RunMode mode) {
+  std::vector<SummaryColumn> columns{
+      {"version", [](CsvWriter& out, const ResearchOutputs&) { csvRaw(out, ZIRP_VERSION); }},
+      {"mode", [](CsvWriter& out, const ResearchOutputs& o) { csvRaw(out, o.run.mode); }},
+      whole("seed", [](const ResearchOutputs& o) { return o.run.seed; }),
+  };
+  for (const SettingInfo& setting : settingsTable()) {
+    if (!readsSetting(setting, mode)) continue;
+    columns.push_back(
+        {std::string(setting.name), [&setting](CsvWriter& out, const ResearchOutputs&) {
+           csvRaw(out, settingText(setting, simSettings()));
+         }});
+  }
+  columns.push_back(whole(mode == Automaton ? "steps" : "chirps",
+                          [](const ResearchOutputs& o) { return o.run.length; }));
+  columns.push_back(whole("onsets", [](const ResearchOutputs& o) { return o.onsets; }));
+  columns.push_back(
+      whole("sample_ms", [](const ResearchOutputs& o) { return o.stats.settings.sampleMs; }));
+  columns.push_back(
+      whole("window_ms", [](const ResearchOutputs& o) { return o.stats.settings.windowMs; }));
+  columns.push_back({"sync_level", [](CsvWriter& out, const ResearchOutputs& o) {
+                       csvReal(out, o.stats.settings.syncLevel);
+                     }});
+  columns.push_back(whole("samples", [](const ResearchOutputs& o) { return o.stats.samples; }));
+  columns.push_back({"mean_order_parameter", [](CsvWriter& out, const ResearchOutputs& o) {
+                       const ChorusStats& st = o.stats;
+                       if (st.samples > 0)
+                         csvReal(out, st.orderSum / static_cast<double>(st.samples));
+                     }});
+  columns.push_back({"final_order_parameter", [](CsvWriter& out, const ResearchOutputs& o) {
+                       if (o.stats.samples > 0) csvReal(out, o.stats.lastOrder);
+                     }});
+  columns.push_back({"time_to_sync_ms", [](CsvWriter& out, const ResearchOutputs& o) {
+                       std::int64_t syncMs = 0;
+                       if (timeToSynchrony(o.stats, syncMs)) csvInteger(out, syncMs);
+                     }});
+  columns.push_back(whole("clusters", [](const ResearchOutputs& o) { return o.stats.clusters; }));
+  columns.push_back({"top_leader", [](CsvWriter& out, const ResearchOutputs& o) {
+                       if (const int leader = topLeader(o.stats); leader > 0)
+                         csvInteger(out, leader);
+                     }});
+  columns.push_back({"top_leader_share", [](CsvWriter& out, const ResearchOutputs& o) {
+                       if (const int leader = topLeader(o.stats); leader > 0) {
+                         csvReal(out, leaderShare(o.stats, leader));
+                       }
+                     }});
+  columns.push_back({"mean_period_ms", [](CsvWriter& out, const ResearchOutputs& o) {
+                       if (o.stats.intervals.count > 0)
+                         csvReal(out, meanInterval(o.stats.intervals));
+                     }});
+  columns.push_back({"period_sd_ms", [](CsvWriter& out, const ResearchOutputs& o) {
+                       if (o.stats.intervals.count > 1) {
+                         csvReal(out, standardDeviation(o.stats.intervals));
+                       }
+                     }});
+  columns.push_back(
+      whole("late_onsets", [](const ResearchOutputs& o) { return o.stats.lateOnsets; }));
+  columns.push_back(
+      whole("dropped_samples", [](const ResearchOutputs& o) { return o.stats.droppedSamples; }));
+  return columns;
+}
+
+const std::vector<IndividualColumn>& individualColumns() {
+  using Stats = ChorusStats;
+  static const std::vector<IndividualColumn> columns{
+      {"individual", [](CsvWriter& out, const Stats&, const int& i) { csvInteger(out, i); }},
+      {"chirps", [](CsvWriter& out, const Stats& st,
+                    const int& i) { csvInteger(out, st.individuals[i].chirps); }},
+      {"chirps_in_clusters",
+       [](CsvWriter& out, const Stats& st, const int& i) {
+         csvInteger(out, st.individuals[i].chirpsInClusters);
+       }},
+      {"leads", [](CsvWriter& out, const Stats& st,
+                   const int& i) { csvInteger(out, st.individuals[i].leads); }},
+      {"leader_share",
+       [](CsvWriter& out, const Stats& st, const int& i) { csvReal(out, leaderShare(st, i)); }},
+      {"mean_period_ms",
+       [](CsvWriter& out, const Stats& st, const int& i) {
+         const IntervalMoments& intervals = st.individuals[i].intervals;
+         if (intervals.count > 0) csvReal(out, meanInterval(intervals));
+       }},
+      {"period_sd_ms",
+       [](CsvWriter& out, const Stats& st, const int& i) {
+         const IntervalMoments& intervals = st.individuals[i].intervals;
+         if (intervals.count > 1) csvReal(out, standardDeviation(intervals));
+       }},
+  };
+  return columns;
+}
+
+}  // namespace zirp

@@ -1,0 +1,49 @@
+// The columns of the summary and of the table of individuals. A column is its name and
+// how to write its value, so that a table's header and its rows come from one list and
+// cannot get out of step; a value that is undefined for the run writes nothing.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "batch/research_outputs.hpp"
+#include "platform/csv_writer.hpp"
+
+namespace zirp {
+
+template <typename... Source>
+struct CsvColumn {
+  std::string name;
+  std::function<void(CsvWriter&, const Source&...)> value;
+};
+
+// One row per run: version, mode, seed, every setting the mode reads (in the order of
+// the settings table), then the run's length and its statistics.
+using SummaryColumn = CsvColumn<ResearchOutputs>;
+std::vector<SummaryColumn> summaryColumns(RunMode mode);
+
+// One row per individual of the statistics.
+using IndividualColumn = CsvColumn<ChorusStats, int>;
+const std::vector<IndividualColumn>& individualColumns();
+
+template <typename... Source>
+void writeCsvHeader(CsvWriter& out, const std::vector<CsvColumn<Source...>>& columns) {
+  for (std::size_t k = 0; k < columns.size(); ++k) {
+    if (k > 0) csvChar(out, ',');
+    csvRaw(out, columns[k].name);
+  }
+  csvEndRow(out);
+}
+
+template <typename... Source>
+void writeCsvRow(CsvWriter& out, const std::vector<CsvColumn<Source...>>& columns,
+                 const Source&... source) {
+  for (std::size_t k = 0; k < columns.size(); ++k) {
+    if (k > 0) csvChar(out, ',');
+    columns[k].value(out, source...);
+  }
+  csvEndRow(out);
+}
+
+}  // namespace zirp
