@@ -2,8 +2,8 @@
 // - the 300 x 300 torus (eight neighbours, one-pixel cells) against one read-only pass
 //   over the cells reading every field a step reads, plus the random draws that very
 //   step consumed, drawn by xoshiro256** inlined with its state in registers;
-// - the default 50 x 50 grid of 6-pixel cells against filling the same 2,500 squares
-//   with plain row writes.
+// - the default 50 x 50 grid of 6-pixel cells against filling, with plain row writes,
+//   only the squares whose colour that very step changes.
 // Each is reported for colouring by phase and by chirp ("vs_floor"), with the build of
 // a 300 x 300 grid beside them. Build in Release and run:
 //   build/release/zirp_bench --benchmark_filter=Grid
@@ -48,6 +48,8 @@ struct GridFixture {
   Millis now = kGridStartMillis;
   int slot = 1;
   std::uint64_t draws = 0;  // random numbers the timed step consumes
+  // The squares the timed step changes: offset of the top-left pixel, and the new colour.
+  std::vector<std::pair<int, std::uint8_t>> changedSquares;
 
   GridFixture(int side, int cellSize, bool byPhase, bool four) {
     resetMachine(&frontend);
@@ -67,8 +69,23 @@ struct GridFixture {
     savedSink = sink;
     savedRandom = randomState();
     restore();
+    const auto before = canvas().pixels;
     stepGrid(grid, now, slot, *sink);
     draws = drawsSince(savedRandom);
+    const int size = simSettings().cellSize;
+    for (int r = 0; r < side; ++r) {
+      for (int c = 0; c < side; ++c) {
+        const int at = (rect.y1 + r * size) * kCanvasWidth + rect.x1 + c * size;
+        for (int y = 0; y < size; ++y) {
+          const int row = at + y * kCanvasWidth;
+          if (std::memcmp(&before[row], &canvas().pixels[row], size) != 0) {
+            changedSquares.emplace_back(at, canvas().pixels[row]);
+            break;
+          }
+        }
+      }
+    }
+    canvas().pixels = before;
     restore();
   }
   ~GridFixture() {
@@ -132,17 +149,14 @@ inline std::uint64_t rotl(std::uint64_t x, int k) {
   return static_cast<double>(sum) + reals;
 }
 
-// The floor of the small grid: the same squares filled with plain row writes, the size
-// a constant so that each row is a few stores.
+// The floor of the small grid: the squares the step changes filled with plain row writes,
+// the size a constant so that each row is a few stores.
 template <int Size>
-[[gnu::noinline]] void fillSquares(std::uint8_t* pixels, const ScreenRect& rect, int rows,
-                                   int columns, std::uint8_t shade) {
-  for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < columns; ++c) {
-      std::uint8_t* p = pixels + (rect.y1 + r * Size) * kCanvasWidth + rect.x1 + c * Size;
-      const auto colour = static_cast<std::uint8_t>((r + c + shade) & 15);
-      for (int y = 0; y < Size; ++y, p += kCanvasWidth) std::memset(p, colour, Size);
-    }
+[[gnu::noinline]] void fillSquares(std::uint8_t* pixels,
+                                   const std::vector<std::pair<int, std::uint8_t>>& squares) {
+  for (const auto& [at, colour] : squares) {
+    std::uint8_t* p = pixels + at;
+    for (int y = 0; y < Size; ++y, p += kCanvasWidth) std::memset(p, colour, Size);
   }
 }
 
@@ -170,10 +184,9 @@ void timeStepAgainstFloor(benchmark::State& state, int side, int cellSize, bool 
     benchmark::ClobberMemory();
   }
   assert(!squaresFloor || simSettings().cellSize == 6);
-  std::uint8_t shade = 0;
   const auto floor = [&] {
     if (squaresFloor) {
-      fillSquares<6>(canvas().pixels.data(), f.rect, side, side, shade++);
+      fillSquares<6>(canvas().pixels.data(), f.changedSquares);
     } else {
       benchmark::DoNotOptimize(readPassAndDraws(f.grid.cells, f.grid.count, f.slot, f.draws));
     }
@@ -187,6 +200,8 @@ void timeStepAgainstFloor(benchmark::State& state, int side, int cellSize, bool 
   state.counters["vs_floor"] = stepBest / floorBest;
   state.counters["floor_us"] = floorBest * 1e6;
   state.counters["draws"] = static_cast<double>(f.draws);
+  if (squaresFloor)
+    state.counters["squares_changed"] = static_cast<double>(f.changedSquares.size());
 }
 
 void BM_GridStep300TorusEightPhase(benchmark::State& state) {

@@ -67,6 +67,11 @@ void BM_ScheduleOneChirpAllTogether200(benchmark::State& state) {
 
   state.counters["vs_floor"] =
       bench::ratioToDraws([&](int) { scheduleHeardChirp(run, start); }, kDrawsPerChirp, 200);
+  // Beside the sum of the draws, whose additions wait on each other, the generator's own
+  // chain of states: no code that draws these numbers in order can be faster.
+  state.counters["vs_state_chain"] = bench::ratioOfRounds(
+      [&](int) { scheduleHeardChirp(run, start); },
+      [](int) { benchmark::DoNotOptimize(bench::floorXorOfDraws(kDrawsPerChirp)); }, 200);
   // Whether the chirp was really heard: the sequence moves on by 24 numbers per hearer.
   run.population = start;
   const RandomState before = randomState();
