@@ -61,17 +61,18 @@ struct GridFixture {
     simSettings().fourNeighbours = four;
     seedRandom(7);
     startGraphics();
-    buildGrid(grid);
-    drawGridScreen(grid, rect);
+    PrcScatter scatter;
+    startGrid(grid, simSettings(), randomState(), scatter);
+    rect = startGridScreen(grid, scatter);
     sink.emplace(rect, grid);
     for (int k = 0; k < 600; ++k) advance(*sink);  // six seconds of simulated time
     saved.assign(grid.cells, grid.cells + grid.count);
     savedSink = sink;
-    savedRandom = randomState();
+    savedRandom = grid.random;
     restore();
     const auto before = canvas().pixels;
     stepGrid(grid, now, slot, *sink);
-    draws = drawsSince(savedRandom);
+    draws = drawsSince(savedRandom, grid.random);
     const int size = simSettings().cellSize;
     for (int r = 0; r < side; ++r) {
       for (int c = 0; c < side; ++c) {
@@ -101,15 +102,13 @@ struct GridFixture {
   void restore() {
     std::copy(saved.begin(), saved.end(), grid.cells);
     *sink = *savedSink;
-    randomState() = savedRandom;
+    grid.random = savedRandom;
   }
-  // Numbers drawn from `from` to the generator's state now.
-  static std::uint64_t drawsSince(RandomState from) {
-    const RandomState to = randomState();
+  // Numbers drawn from `from` to `to`.
+  static std::uint64_t drawsSince(RandomState from, const RandomState& to) {
     std::uint64_t n = 0;
-    randomState() = from;
-    while (std::memcmp(&randomState(), &to, sizeof to) != 0) {
-      nextRandom();
+    while (std::memcmp(&from, &to, sizeof to) != 0) {
+      nextRandom(from);
       ++n;
     }
     return n;
@@ -233,7 +232,7 @@ void BM_GridBuild300(benchmark::State& state) {
   seedRandom(7);
   Grid grid;
   for (auto _ : state) {
-    buildGrid(grid);
+    buildGrid(grid, simSettings(), randomState());
     benchmark::DoNotOptimize(grid.cells);
     freeGrid(grid);
   }
@@ -265,8 +264,9 @@ struct RunLoopFixture {
     simSettings() = SimSettings{};
     seedRandom(7);
     startGraphics();
-    buildGrid(grid);
-    drawGridScreen(grid, rect);
+    PrcScatter scatter;
+    startGrid(grid, simSettings(), randomState(), scatter);
+    rect = startGridScreen(grid, scatter);
     run.emplace(grid, rect);
   }
   ~RunLoopFixture() {

@@ -23,11 +23,12 @@ constexpr int kUniformsPerCall = 1200;
 // The program's uniform draw in a run of `count`, folded as the floor folds them.
 [[gnu::noinline, gnu::aligned(64)]] std::uint64_t xorOfUniformReals(int count) {
   std::uint64_t folded = 0;
-  for (int k = 0; k < count; ++k) folded ^= std::bit_cast<std::uint64_t>(uniformReal());
+  for (int k = 0; k < count; ++k)
+    folded ^= std::bit_cast<std::uint64_t>(uniformReal(randomState()));
   return folded;
 }
 
-// "vs_floor" per draw: a run of uniformReal() over the same run of inlined draws.
+// "vs_floor" per draw: a run of uniformReal(randomState()) over the same run of inlined draws.
 void BM_UniformReal(benchmark::State& state) {
   seedRandom(1);
   for (auto _ : state) benchmark::DoNotOptimize(xorOfUniformReals(kUniformsPerCall));
@@ -39,7 +40,7 @@ void BM_UniformReal(benchmark::State& state) {
 BENCHMARK(BM_UniformReal);
 
 [[gnu::noinline, gnu::aligned(64)]] double callNormalDraw() {
-  return normalDraw(2000.0, 100.0);
+  return normalDraw(randomState(), 2000.0, 100.0);
 }
 
 void BM_NormalDraw(benchmark::State& state) {
@@ -60,7 +61,7 @@ void BM_ApplyPhaseResponse(benchmark::State& state) {
   hearer.period = 2000;
   auto respond = [&](unsigned i) {
     hearer.cycleStart = 0;
-    applyPhaseResponse(hearer, chirps[i % chirps.size()]);
+    applyPhaseResponse(simSettings(), randomState(), hearer, chirps[i % chirps.size()]);
     benchmark::DoNotOptimize(hearer.cycleStart);
   };
   unsigned next = 0;
@@ -78,7 +79,7 @@ void BM_LayoutScattered(benchmark::State& state) {
   Population population{};
   for (auto _ : state) {
     seedRandom(seed++);
-    layoutScattered({170, 50, 450, 290}, population);
+    layoutScattered({170, 50, 450, 290}, population, simSettings(), randomState());
     benchmark::DoNotOptimize(population);
   }
   simSettings() = SimSettings{};

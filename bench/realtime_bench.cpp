@@ -9,14 +9,12 @@
 #include <algorithm>
 #include <iterator>
 
+#include "chorus/chorus.hpp"
 #include "floor.hpp"
 #include "model/settings.hpp"
 #include "platform/headless/headless_frontend.hpp"
 #include "platform/machine.hpp"
 #include "platform/random.hpp"
-#include "realtime/realtime.hpp"
-#include "realtime/scheduler.hpp"
-#include "textui/windows.hpp"
 
 namespace zirp {
 
@@ -33,10 +31,10 @@ bool sameState(const RandomState& a, const RandomState& b) {
 // chirp may still sound and each perceives it near the middle of its cycle, where the
 // noise cannot push the phase out of (0, 1): all 199 respond with 24 draws. Each call
 // starts from this state again, since after one heard chirp the next is masked.
-RealtimeRun heardRun() {
-  simSettings() = SimSettings{};
-  simSettings().individualCount = kIndividuals;
-  RealtimeRun run;
+void makeHeardRun(ChorusRun& run) {
+  run.settings = SimSettings{};
+  run.settings.individualCount = kIndividuals;
+  run.random = seededRandom(1);
   run.mode = AllTogether;
   run.count = kIndividuals;
   run.population[1].period = 2000;
@@ -45,20 +43,17 @@ RealtimeRun heardRun() {
     run.population[i].period = 2000 + i;
     run.population[i].cycleStart = 1000 - i;
   }
-  return run;
 }
 
-void scheduleHeardChirp(RealtimeRun& run, const Population& start) {
+void scheduleHeardChirp(ChorusRun& run, const Population& start) {
   run.population = start;
   scheduleOneChirp(run);
-  removeHead(run.onsetQueue);
+  removeHead(run.events, run.onsetQueue);
 }
 
 void BM_ScheduleOneChirpAllTogether200(benchmark::State& state) {
-  HeadlessFrontend frontend;
-  resetMachine(&frontend);
-  seedRandom(1);
-  RealtimeRun run = heardRun();
+  ChorusRun run;
+  makeHeardRun(run);
   const Population start = run.population;
   for (auto _ : state) {
     scheduleHeardChirp(run, start);
@@ -74,19 +69,15 @@ void BM_ScheduleOneChirpAllTogether200(benchmark::State& state) {
       [](int) { benchmark::DoNotOptimize(bench::floorXorOfDraws(kDrawsPerChirp)); }, 200);
   // Whether the chirp was really heard: the sequence moves on by 24 numbers per hearer.
   run.population = start;
-  const RandomState before = randomState();
+  RandomState counted = run.random;
   scheduleOneChirp(run);
-  const RandomState after = randomState();
-  randomState() = before;
   std::int64_t draws = 0;
-  while (draws <= 2 * kDrawsPerChirp && !sameState(randomState(), after)) {
-    nextRandom();
+  while (draws <= 2 * kDrawsPerChirp && !sameState(counted, run.random)) {
+    nextRandom(counted);
     ++draws;
   }
   state.counters["draws_per_chirp"] = static_cast<double>(draws);
-  freeQueue(run.onsetQueue);
-  resetMachine(nullptr);
-  simSettings() = SimSettings{};
+  finishChorus(run);
 }
 BENCHMARK(BM_ScheduleOneChirpAllTogether200)->Unit(benchmark::kMicrosecond);
 
@@ -96,26 +87,20 @@ BENCHMARK(BM_ScheduleOneChirpAllTogether200)->Unit(benchmark::kMicrosecond);
 // masked, so that mode times the sender choice and masking; the others add the
 // neighbours' responses.
 void BM_ScheduleChirps(benchmark::State& state) {
-  const auto mode = static_cast<RealtimeMode>(state.range(0));
-  HeadlessFrontend frontend;
-  resetMachine(&frontend);
-  simSettings() = SimSettings{};
-  simSettings().individualCount = mode == PlaneFour || mode == PlaneEight ? 196 : 200;
-  seedRandom(1);
-  startGraphics();
-  RealtimeRun run;
-  startRealtimeRun(run, mode);
-  freeQueue(run.onsetQueue);
+  const auto mode = static_cast<RunMode>(state.range(0));
+  SimSettings settings;
+  settings.individualCount = mode == PlaneFour || mode == PlaneEight ? 196 : 200;
+  ChorusRun run;
+  startChorus(run, mode, settings, seededRandom(1), 0);
+  freeQueue(run.events, run.onsetQueue);
   auto chirp = [&run] {
     scheduleOneChirp(run);
-    removeHead(run.onsetQueue);
+    removeHead(run.events, run.onsetQueue);
   };
   for (int k = 0; k < 10000; ++k) chirp();
   for (auto _ : state) chirp();
   state.SetItemsProcessed(state.iterations());
-  finishRealtimeRun(run);
-  resetMachine(nullptr);
-  simSettings() = SimSettings{};
+  finishChorus(run);
 }
 BENCHMARK(BM_ScheduleChirps)
     ->ArgName("mode")

@@ -43,26 +43,23 @@ bool sameState(const RandomState& a, const RandomState& b) {
 }
 
 std::uint64_t numbersBetween(RandomState from, RandomState to) {
-  const RandomState saved = randomState();
-  randomState() = from;
   std::uint64_t n = 0;
-  while (!sameState(randomState(), to)) {
-    nextRandom();
+  while (!sameState(from, to)) {
+    nextRandom(from);
     ++n;
   }
-  randomState() = saved;
   return n;
 }
 
 void engineStep(SequenceRun& run) {
   replaySequenceEvents(run);
-  sequenceLookAhead(run);
+  refillOnsets(run.chorus);
   run.displayTime += simSettings().sequenceTimeStep;
 }
 
 void startSteadyRun(SequenceRun& run, int mode, std::uint64_t seed) {
   seedRandom(seed);
-  startTimeCourse(run, mode);
+  startTimeCourse(run, mode == 0 ? SequenceAll : SequenceLine);
   for (int k = 0; k < kWarmupSteps; ++k) engineStep(run);
 }
 
@@ -79,7 +76,7 @@ void BM_TimeCourseStep200(benchmark::State& state) {
   startSteadyRun(*run, mode, seed);
   for (auto _ : state) {
     engineStep(*run);
-    benchmark::DoNotOptimize(run->population[1].cycleStart);
+    benchmark::DoNotOptimize(run->chorus.population[1].cycleStart);
   }
   finishTimeCourse(*run);
 
@@ -89,11 +86,11 @@ void BM_TimeCourseStep200(benchmark::State& state) {
   std::uint64_t draws = 0;
   for (int round = 0; round < kRounds; ++round) {
     startSteadyRun(*run, mode, seed);
-    const RandomState before = randomState();
+    const RandomState before = run->chorus.random;
     auto start = Clock::now();
     for (int k = 0; k < kTimedSteps; ++k) engineStep(*run);
     stepsBest = std::min(stepsBest, std::chrono::duration<double>(Clock::now() - start).count());
-    draws = numbersBetween(before, randomState());
+    draws = numbersBetween(before, run->chorus.random);
     finishTimeCourse(*run);
     start = Clock::now();
     benchmark::DoNotOptimize(bench::floorSumOfDraws(static_cast<int>(draws)));

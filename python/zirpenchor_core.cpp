@@ -270,7 +270,7 @@ py::dict research(const std::vector<std::string>& args,
     unlocked([&] {
       withResearchOutputs(line, texts, [&](zirp::ResearchOutputs& outputs, std::string& error) {
         const zirp::ResearchSink sink = zirp::researchSink(outputs);
-        return zirp::runOnBatchMachine(line.options, error, quietly(sink.started, outputs), [&] {
+        return zirp::runWithBatchSettings(line.options, error, quietly(sink.started, outputs), [&] {
           const int individuals = zirp::simSettings().individualCount;
           for (py::ssize_t k = 0; k < count; ++k) {
             if (numbers[k] < 1 || numbers[k] > individuals) {

@@ -5,8 +5,8 @@
 #include <ostream>
 #include <vector>
 
+#include "chorus/chorus.hpp"
 #include "model/settings.hpp"
-#include "realtime/scheduler.hpp"
 
 namespace zirp {
 

@@ -1,8 +1,8 @@
-// The batch runner's engine. It starts a run exactly as the screen does (layout, screen
-// into the off-screen canvas, start times, starting onsets), so the random sequence is
-// consumed as in the view, and then drives the same scheduler one chirp at a time. The
-// order in which the view tops its queue up does not matter: only the scheduler changes
-// the population. The time-course modes live in sequence_batch.cpp.
+// The batch runner's engine. It starts the chorus engine as the views do (the engine's
+// start makes every draw in the fixed order, the scatter's included), without a screen,
+// and then drives the same scheduler one chirp at a time. The order in which a view tops
+// its queue up does not matter: only the scheduler changes the population, and the
+// display never influences it.
 #include "batch/batch_run.hpp"
 
 #include <algorithm>
@@ -12,17 +12,13 @@
 #include <initializer_list>
 #include <optional>
 
-#include "batch/sequence_batch.hpp"
+#include "chorus/chorus.hpp"
+#include "model/oscillator.hpp"
 #include "model/settings.hpp"
 #include "model/settings_table.hpp"
-#include "platform/headless/headless_frontend.hpp"
-#include "platform/machine.hpp"
 #include "platform/numbers.hpp"
 #include "platform/plain_decimal.hpp"
 #include "platform/random.hpp"
-#include "realtime/realtime_dialog.hpp"
-#include "realtime/scheduler.hpp"
-#include "textui/windows.hpp"
 
 namespace zirp {
 
@@ -94,21 +90,6 @@ std::string escapedForMessage(const std::string& text) {
     }
   }
   return out;
-}
-
-void runRealtimeBatch(RealtimeMode mode, std::int64_t chirps, const OnsetSink& sink) {
-  RealtimeRun run;
-  try {
-    startGraphics();
-    startRealtimeRun(run, mode);
-    feedOnsets(
-        run.onsetQueue, UnwrappedMillis{simSettings().runStartMillis, 0}, chirps,
-        [&run] { scheduleOneChirp(run); }, sink);
-  } catch (...) {
-    finishRealtimeRun(run);
-    throw;
-  }
-  finishRealtimeRun(run);
 }
 
 }  // namespace
@@ -200,7 +181,8 @@ std::string batchSettingsHelp() {
   return text;
 }
 
-bool applyBatchSetting(RunMode mode, const std::string& assignment, std::string& error) {
+bool applyBatchSetting(SimSettings& settings, RunMode mode, const std::string& assignment,
+                       std::string& error) {
   // A blank or a line break is refused, not trimmed: the dialogs have no such values,
   // and the one-line message shows the text as given, control characters escaped.
   if (std::any_of(assignment.begin(), assignment.end(),
@@ -229,7 +211,7 @@ bool applyBatchSetting(RunMode mode, const std::string& assignment, std::string&
               (mode == PlaneFour ? "four" : "eight") + " neighbours by its name";
       return false;
     }
-    setting.store(simSettings(), value);
+    setting.store(settings, value);
     return true;
   }
   std::string known;
@@ -240,48 +222,65 @@ bool applyBatchSetting(RunMode mode, const std::string& assignment, std::string&
 }
 
 std::vector<BatchSettingValue> batchSettingValues(RunMode mode) {
+  return batchSettingValues(simSettings(), mode);
+}
+
+std::vector<BatchSettingValue> batchSettingValues(const SimSettings& settings, RunMode mode) {
   std::vector<BatchSettingValue> values;
   for (const SettingInfo& setting : settingsTable()) {
     if (!readsSetting(setting, mode)) continue;
-    values.push_back({std::string(setting.name), settingText(setting, simSettings())});
+    values.push_back({std::string(setting.name), settingText(setting, settings)});
   }
   return values;
 }
 
-namespace {
-
-bool prepareBatchRun(const BatchOptions& options, Frontend& frontend, std::string& error) {
-  resetMachine(&frontend);
-  simSettings() = SimSettings{};
+bool batchSettingsFor(const BatchOptions& options, SimSettings& settings, std::string& error) {
+  settings = SimSettings{};
   // In order, so a name given twice takes its last value (every one is checked).
   for (const std::string& assignment : options.settings) {
-    if (!applyBatchSetting(options.mode, assignment, error)) {
-      machine().frontend = nullptr;
-      return false;
-    }
+    if (!applyBatchSetting(settings, options.mode, assignment, error)) return false;
   }
-  if (options.mode == PlaneFour || options.mode == PlaneEight) {
-    const int side = wholeSquareRoot(simSettings().individualCount);
-    simSettings().individualCount = static_cast<std::int16_t>(side * side);
+  if (isPlaneMode(options.mode)) {
+    const int side = wholeSquareRoot(settings.individualCount);
+    settings.individualCount = static_cast<std::int16_t>(side * side);
   }
-  seedRandom(options.seed);
   return true;
 }
 
-}  // namespace
+void feedOnsets(ChorusRun& run, UnwrappedMillis clock, std::int64_t count, const OnsetSink& sink) {
+  bool writing = true;
+  for (const ChirpEvent* e = run.onsetQueue.head; e != nullptr && writing; e = e->next) {
+    writing = sink(clock.next(e->time), e->index);
+  }
+  freeQueue(run.events, run.onsetQueue);
+  for (std::int64_t k = 0; k < count && writing; ++k) {
+    scheduleOneChirp(run);
+    writing = sink(clock.next(run.onsetQueue.tail->time), run.onsetQueue.tail->index);
+    removeHead(run.events, run.onsetQueue);
+  }
+}
 
-bool runOnBatchMachine(const BatchOptions& options, std::string& error,
-                       const std::function<void()>& started, const std::function<void()>& body) {
-  HeadlessFrontend frontend;
-  if (!prepareBatchRun(options, frontend, error)) return false;
-  if (started) started();
+void runChorusRows(RunMode mode, const SimSettings& settings, std::uint64_t seed,
+                   std::int64_t chirps, const OnsetSink& sink) {
+  ChorusRun run;
   try {
-    body();
+    // A real-time run starts where the batch runner's clock reads 0, as simulated time does.
+    startChorus(run, mode, settings, seededRandom(seed), 0);
+    feedOnsets(run, UnwrappedMillis{run.runStartMillis, 0}, chirps, sink);
   } catch (...) {
-    machine().frontend = nullptr;
+    finishChorus(run);
     throw;
   }
-  machine().frontend = nullptr;
+  finishChorus(run);
+}
+
+bool runWithBatchSettings(const BatchOptions& options, std::string& error,
+                          const std::function<void()>& started, const std::function<void()>& body) {
+  SimSettings settings;
+  if (!batchSettingsFor(options, settings, error)) return false;
+  simSettings() = settings;
+  if (started) started();
+  body();
   return true;
 }
 
@@ -291,12 +290,8 @@ bool runBatchRows(const BatchOptions& options, const OnsetSink& sink, std::strin
     error = "mode ca2 writes rows of cells, through runGridBatchRows";
     return false;
   }
-  return runOnBatchMachine(options, error, started, [&] {
-    if (isRealtimeMode(options.mode)) {
-      runRealtimeBatch(options.mode, options.chirps, sink);
-    } else {
-      runSequenceBatch(options.mode == SequenceAll ? 0 : 1, options.chirps, sink);
-    }
+  return runWithBatchSettings(options, error, started, [&] {
+    runChorusRows(options.mode, simSettings(), options.seed, options.chirps, sink);
   });
 }
 

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "chorus/chorus.hpp"
 #include "model/run_mode.hpp"
+#include "model/settings.hpp"
 #include "platform/csv_writer.hpp"
-#include "realtime/realtime.hpp"
-#include "realtime/scheduler.hpp"
 
 namespace zirp {
 
@@ -32,10 +32,11 @@ bool findBatchMode(std::string_view name, RunMode& mode);
 // One line for each name --set accepts, with its allowed values, in the order of the
 // settings record; then, per mode, the settings it reads.
 std::string batchSettingsHelp();
-// Checks and stores one NAME=VALUE into the settings; on refusal returns false and sets
+// Checks and stores one NAME=VALUE into `settings`; on refusal returns false and sets
 // `error` to one line that names the setting and its allowed values, or the modes that
 // read it when `mode` does not.
-bool applyBatchSetting(RunMode mode, const std::string& assignment, std::string& error);
+bool applyBatchSetting(SimSettings& settings, RunMode mode, const std::string& assignment,
+                       std::string& error);
 
 // Each setting that `mode` reads, by name, with its value in the settings record as text
 // (booleans 0 or 1, reals in the shortest form that reads back exactly), in the order of
@@ -44,6 +45,8 @@ struct BatchSettingValue {
   std::string name, value;
 };
 std::vector<BatchSettingValue> batchSettingValues(RunMode mode);
+// The same from `settings` instead of the process's record.
+std::vector<BatchSettingValue> batchSettingValues(const SimSettings& settings, RunMode mode);
 
 // The largest --chirps: far beyond any run anyone waits for, but a bound all the same.
 constexpr std::int64_t kMaxBatchChirps = 1'000'000'000'000;
@@ -68,34 +71,29 @@ struct UnwrappedMillis {
 // and the individual's number. Returning false stops the run (its output failed).
 using OnsetSink = std::function<bool(std::int64_t timeMs, int individual)>;
 
-// Hands `sink` the onsets queued at the start and frees them, then `count` onsets, each
-// appended to the queue by `computeOne` and taken off it once handed on; times unwrapped
-// by `clock`. Stops as soon as the sink returns false.
-template <typename ComputeOne>
-void feedOnsets(ChirpQueue& queue, UnwrappedMillis clock, std::int64_t count,
-                const ComputeOne& computeOne, const OnsetSink& sink) {
-  bool writing = true;
-  for (const ChirpEvent* e = queue.head; e != nullptr && writing; e = e->next) {
-    writing = sink(clock.next(e->time), e->index);
-  }
-  freeQueue(queue);
-  for (std::int64_t k = 0; k < count && writing; ++k) {
-    computeOne();
-    writing = sink(clock.next(queue.tail->time), queue.tail->index);
-    removeHead(queue);
-  }
-}
+// Hands `sink` the run's starting onsets and frees them, then `count` onsets, each
+// scheduled and taken off the queue once handed on; times unwrapped by `clock`. Stops as
+// soon as the sink returns false.
+void feedOnsets(ChorusRun& run, UnwrappedMillis clock, std::int64_t count, const OnsetSink& sink);
 
-// Calls `started`, then `body`, on a fresh headless machine for `options` (the settings
-// checked and applied in order, the generator seeded), which lets go of the front end
-// afterwards, also when `body` throws. False with `error` set when a setting is refused;
-// then nothing runs.
-bool runOnBatchMachine(const BatchOptions& options, std::string& error,
-                       const std::function<void()>& started, const std::function<void()>& body);
+// The settings of a run of `options`: the defaults with every NAME=VALUE checked and
+// applied in order (the plane modes square the population, as their dialog does). False
+// with `error` set when one is refused.
+bool batchSettingsFor(const BatchOptions& options, SimSettings& settings, std::string& error);
 
-// Checks every setting first (nothing runs when one is refused: returns false with `error`
-// set), then calls `started` once and runs the mode on a fresh headless machine whose
-// virtual clock reads 0, handing `sink` the starting onsets and then each computed onset.
+// A run of a chorus mode (all but ca2) from `settings` and `seed`, started at time 0,
+// handing `sink` the starting onsets and then `chirps` scheduled ones. It touches no
+// process state, so runs on different threads give what each gives alone.
+void runChorusRows(RunMode mode, const SimSettings& settings, std::uint64_t seed,
+                   std::int64_t chirps, const OnsetSink& sink);
+
+// Checks the settings of `options` (false with `error` set when one is refused; then
+// nothing runs), puts them into the process's record, which the outputs describe, and
+// calls `started`, then `body`.
+bool runWithBatchSettings(const BatchOptions& options, std::string& error,
+                          const std::function<void()>& started, const std::function<void()>& body);
+
+// As runWithBatchSettings, with the run of runChorusRows as its body.
 bool runBatchRows(const BatchOptions& options, const OnsetSink& sink, std::string& error,
                   const std::function<void()>& started = {});
 // The same rows as CSV under the header "time_ms,individual". It stops early once `out` has

@@ -1,10 +1,9 @@
-// The automaton without a window: the same build, screen and steps as the view, with a
-// sink that hands on chirp starts instead of painting them.
+// The automaton without a window: the same start and steps as the view, with a sink that
+// hands on chirp starts instead of painting them.
 #include "batch/grid_batch.hpp"
 
-#include "grid/grid_display.hpp"
 #include "platform/machine.hpp"
-#include "textui/windows.hpp"
+#include "platform/random.hpp"
 
 namespace zirp {
 
@@ -19,9 +18,9 @@ struct RowSink {
   void drawCellPhase(const GridCell&, int, int, Millis) {}
   void drawChirpStart(const GridCell& cell, int column, int row) {
     if (!writing) return;
-    const Millis onset = gridmath::add(cell.cycleStart, cell.period);
+    const Millis onset = wrappingAdd(cell.cycleStart, cell.period);
     // The onset lies a few steps before now, so the 32-bit difference is exact.
-    writing = sink->row({timeMs, row, column, timeMs + gridmath::sub(onset, now)});
+    writing = sink->row({timeMs, row, column, timeMs + wrappingSubtract(onset, now)});
   }
   void drawChirpEnd(int, int) {}
 };
@@ -33,27 +32,24 @@ struct GridOwner {
 
 }  // namespace
 
-void runGridBatch(std::int64_t steps, const GridBatchSink& sink) {
-  startGraphics();
+void runGridBatch(const SimSettings& settings, std::uint64_t seed, std::int64_t steps,
+                  const GridBatchSink& sink) {
   GridOwner owner;
-  if (!buildGrid(owner.grid)) {
-    const SimSettings& s = simSettings();
+  PrcScatter scatter;  // drawn as the view draws it, and not shown
+  if (!startGrid(owner.grid, settings, seededRandom(seed), scatter)) {
     throw ProgramExit{1, "zirpenchor-batch: not enough memory for a grid of " +
-                             std::to_string(s.gridRows) + " x " + std::to_string(s.gridColumns) +
-                             " cells"};
+                             std::to_string(settings.gridRows) + " x " +
+                             std::to_string(settings.gridColumns) + " cells"};
   }
-  ScreenRect gridRect;
-  drawGridScreen(owner.grid, gridRect);
-
   RowSink rows{&sink};
   Millis now = kGridStartMillis;
   int readSlot = 1;
-  const std::int32_t timeStep = simSettings().gridTimeStep;
+  const std::int32_t timeStep = owner.grid.settings.gridTimeStep;
   for (std::int64_t k = 0; k < steps && rows.writing; ++k) {
     rows.now = now;
     stepGrid(owner.grid, now, readSlot, rows);
     if (sink.step && !sink.step(owner.grid, now, rows.timeMs)) break;
-    now = gridmath::add(now, timeStep);
+    now = wrappingAdd(now, timeStep);
     rows.timeMs += timeStep;
     readSlot = 1 - readSlot;
   }
@@ -61,7 +57,8 @@ void runGridBatch(std::int64_t steps, const GridBatchSink& sink) {
 
 bool runGridBatchRows(const BatchOptions& options, std::int64_t steps, const GridBatchSink& sink,
                       std::string& error, const std::function<void()>& started) {
-  return runOnBatchMachine(options, error, started, [&] { runGridBatch(steps, sink); });
+  return runWithBatchSettings(options, error, started,
+                              [&] { runGridBatch(simSettings(), options.seed, steps, sink); });
 }
 
 }  // namespace zirp

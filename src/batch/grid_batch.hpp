@@ -8,8 +8,8 @@
 #include <string>
 
 #include "batch/batch_run.hpp"
-#include "platform/csv_writer.hpp"
 #include "grid/grid_engine.hpp"
+#include "platform/csv_writer.hpp"
 
 namespace zirp {
 
@@ -35,18 +35,19 @@ struct GridBatchSink {
 
 // The phase of a cell at `now`, as a fraction of its period since its cycle start.
 inline double gridCellPhase(const GridCell& cell, Millis now) {
-  return static_cast<double>(gridmath::sub(now, cell.cycleStart)) / cell.period;
+  return static_cast<double>(wrappingSubtract(now, cell.cycleStart)) / cell.period;
 }
 
-// On a prepared machine (settings applied, random generator seeded): builds the grid,
-// draws its screen into the off-screen canvas (the scatter plot draws numbers, the cell
-// size is fitted) and runs `steps` steps from time 10,000. A grid that cannot be built
-// ends the program with exit code 1.
-void runGridBatch(std::int64_t steps, const GridBatchSink& sink);
+// A run of the automaton from `settings` and `seed`, as the view starts it (the grid,
+// then the scatter's draws) but without a screen, for `steps` steps from time 10,000. A
+// grid that cannot be built ends the program with exit code 1. It touches no process
+// state, so runs on different threads give what each gives alone.
+void runGridBatch(const SimSettings& settings, std::uint64_t seed, std::int64_t steps,
+                  const GridBatchSink& sink);
 
-// The mode ca2 of the batch runner: checks and applies the settings on a fresh headless
-// machine (false with `error` set when one is refused; nothing runs), calls `started`,
-// then runs `steps` steps into `sink`.
+// The mode ca2 of the batch runner: checks the settings (false with `error` set when one
+// is refused; nothing runs), puts them into the process's record (which the outputs
+// describe), calls `started`, then runs `steps` steps into `sink`.
 bool runGridBatchRows(const BatchOptions& options, std::int64_t steps, const GridBatchSink& sink,
                       std::string& error, const std::function<void()>& started = {});
 

@@ -1,5 +1,5 @@
-// Drawing of the automaton's screen. The scatter plot draws from the random sequence, so
-// it runs once per screen, after the grid is built, as in every run of the view.
+// Drawing of the automaton's screen. It draws only what it is handed: the scatter's
+// perceptions come from the grid's start, and the cell size from the view's fit.
 #include "grid/grid_display.hpp"
 
 #include <algorithm>
@@ -65,24 +65,31 @@ std::string padded(std::int32_t value, int digits) {
 
 }  // namespace
 
-void drawGridScreen(const Grid& grid, ScreenRect& gridRect) {
-  SimSettings& s = simSettings();
-  setBackgroundColour(0);
-  clearGraphics();
-  setDrawColour(11);
-  drawPrcScatter(kScatterBox);
-  drawGridLegend(kScatterBox);
-  drawGridHistogram(kHistogramBox, grid);
-
+std::int16_t fittedCellSize(const SimSettings& s) {
   // The dialog allows at most 300 cells a side, which always fits with 1-pixel cells.
-  while (s.cellSize > 1 &&
-         (s.gridColumns * s.cellSize + kGridLeft >= 639 || s.gridRows * s.cellSize >= 479)) {
-    --s.cellSize;
+  std::int16_t size = s.cellSize;
+  while (size > 1 && (s.gridColumns * size + kGridLeft >= 639 || s.gridRows * size >= 479)) {
+    --size;
   }
+  return size;
+}
+
+ScreenRect gridAreaFor(const SimSettings& s) {
+  ScreenRect gridRect;
   gridRect.x1 = kGridLeft;
   gridRect.y1 = static_cast<std::int16_t>((479 - s.gridRows * s.cellSize) / 2);
   gridRect.x2 = static_cast<std::int16_t>(kGridLeft + s.gridColumns * s.cellSize);
   gridRect.y2 = static_cast<std::int16_t>(gridRect.y1 + s.gridRows * s.cellSize);
+  return gridRect;
+}
+
+void drawGridScreen(const Grid& grid, const ScreenRect& gridRect, const PrcScatter& scatter) {
+  setBackgroundColour(0);
+  clearGraphics();
+  setDrawColour(11);
+  drawPrcScatter(kScatterBox, scatter);
+  drawGridLegend(kScatterBox);
+  drawGridHistogram(kHistogramBox, grid);
 
   setDrawColour(11);
   drawRectangle(gridRect.x1 - 3, gridRect.y1 - 3, gridRect.x2 + 3, gridRect.y2 + 3);
@@ -108,7 +115,7 @@ void drawGridHistogram(const ScreenRect& box, const Grid& grid) {
 
 std::string gridTimeText(Millis now) {
   // 32-bit like the engine's time: past the wrap of `now` the difference wraps with it.
-  std::int32_t t = gridmath::sub(now, kGridStartMillis);
+  std::int32_t t = wrappingSubtract(now, kGridStartMillis);
   const std::int32_t ms = t % 1000;
   t /= 1000;
   const std::int32_t seconds = t % 60;
@@ -161,7 +168,7 @@ void drawGridCell(const ScreenRect& gridRect, int column, int row, std::int16_t 
 }
 
 std::int16_t cellPhasePercent(const GridCell& cell, Millis now) {
-  const double elapsed = gridmath::sub(now, cell.cycleStart);
+  const double elapsed = wrappingSubtract(now, cell.cycleStart);
   return static_cast<std::int16_t>(roundHalfAway(elapsed / (cell.period / 100.0)));
 }
 
@@ -172,7 +179,7 @@ int phaseColour(std::int16_t percent) {
 }
 
 std::int32_t shiftCode(const GridCell& cell) {
-  const double shift = gridmath::sub(cell.cycleStart, cell.chirpOnset);
+  const double shift = wrappingSubtract(cell.cycleStart, cell.chirpOnset);
   const auto percent = static_cast<std::int16_t>(roundHalfAway(shift / (cell.period / 100.0)));
   return percent / simSettings().shiftBandPercent;
 }
@@ -225,7 +232,7 @@ GridScreenSink::GridScreenSink(const ScreenRect& gridRect, const Grid& grid)
 }
 
 void GridScreenSink::recolour(const GridCell& cell, Millis now, PhaseMemo& memo) const {
-  const std::int32_t elapsed = gridmath::sub(now, cell.cycleStart);
+  const std::int32_t elapsed = wrappingSubtract(now, cell.cycleStart);
   const std::int32_t period = cell.period;
   const auto index = static_cast<std::uint32_t>(period - minPeriod_);
   // From the cycle start to two periods after it the boundaries tell the colour and when

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "grid/grid_engine.hpp"
+#include "model/draws.hpp"
 #include "model/oscillator.hpp"
 #include "platform/canvas.hpp"
 
@@ -19,9 +20,14 @@ namespace zirp {
 // Colour code of a black square (a chirp's end).
 constexpr std::int16_t kBlackCode = -10000;
 
-// Clears the screen and draws everything but the cells; fits `cellSize` to the screen
-// (the reduced size stays in the settings) and returns the grid area.
-void drawGridScreen(const Grid& grid, ScreenRect& gridRect);
+// The cell size of `s` reduced until the grid fits on the screen (at least 1).
+std::int16_t fittedCellSize(const SimSettings& s);
+// The framed area of the cells for the rows, columns and cell size of `s`: from x = 160,
+// centred vertically.
+ScreenRect gridAreaFor(const SimSettings& s);
+// Clears the screen and draws everything but the cells: the scatter of the perceptions
+// the grid's start drew, its legend, the periods' histogram and the frame of `gridRect`.
+void drawGridScreen(const Grid& grid, const ScreenRect& gridRect, const PrcScatter& scatter);
 void drawGridLegend(const ScreenRect& box);
 void drawGridHistogram(const ScreenRect& box, const Grid& grid);
 // The time since the run's start, h:mm:ss.mmm with hours not limited to 23.
@@ -82,7 +88,7 @@ struct GridScreenSink {
       const auto index = static_cast<std::size_t>((row - 1) * columns_ + (column - 1));
       assert(index < sink_->memo_.size() && &cell == sink_->cells_ + index);
       PhaseMemo& memo = memo_[index];
-      const auto elapsed = static_cast<std::uint32_t>(gridmath::sub(now, cell.cycleStart));
+      const auto elapsed = static_cast<std::uint32_t>(wrappingSubtract(now, cell.cycleStart));
       if ((memo.cycleStart != cell.cycleStart) | (elapsed >= memo.span)) [[unlikely]] {
         // The square shows the memo's colour already; it is painted only when that changes.
         const std::uint8_t shown = memo.colour;

@@ -17,9 +17,9 @@ namespace {
 // allows) is drawn again, so that no phase computation divides by zero.
 constexpr int kPeriodDrawLimit = 1000;
 
-std::int16_t drawCellPeriod() {
+std::int16_t drawCellPeriod(Grid& grid) {
   for (int attempt = 0; attempt < kPeriodDrawLimit; ++attempt) {
-    const auto period = static_cast<std::int16_t>(drawPeriod());
+    const auto period = static_cast<std::int16_t>(drawPeriod(grid.settings, grid.random));
     if (period > 0) return period;
   }
   return 1;
@@ -68,15 +68,15 @@ void linkPlane(Grid& grid) {
 }  // namespace
 
 GridCell* createCell(Grid& grid) {
-  if (grid.count >= grid.capacity || !allocationAllowed()) return nullptr;
+  if (grid.count >= grid.capacity || !allocationAllowed(grid.allocationBudget)) return nullptr;
   GridCell& cell = grid.cells[grid.count];
   cell = GridCell{};
   cell.stimulus = {0, 0};
-  cell.period = drawCellPeriod();
-  if (simSettings().synchronousStart) {
+  cell.period = drawCellPeriod(grid);
+  if (grid.settings.synchronousStart) {
     cell.cycleStart = kGridStartMillis - cell.period;
   } else {
-    const double u = uniformReal();
+    const double u = uniformReal(grid.random);
     cell.cycleStart = kGridStartMillis - roundHalfAway(cell.period * u);
   }
   cell.chirpOnset = cell.cycleStart;
@@ -85,16 +85,18 @@ GridCell* createCell(Grid& grid) {
   return &cell;
 }
 
-bool buildGrid(Grid& grid) {
+bool buildGrid(Grid& grid, const SimSettings& settings, const RandomState& random) {
   freeGrid(grid);
-  const SimSettings& s = simSettings();
+  grid.settings = settings;
+  grid.random = random;
+  const SimSettings& s = grid.settings;
   assert(s.gridRows >= 1 && s.gridRows <= kGridSideLimit);
   assert(s.gridColumns >= 1 && s.gridColumns <= kGridSideLimit);
   const std::int32_t total = std::int32_t{s.gridRows} * s.gridColumns;
   grid.rows = s.gridRows;
   grid.columns = s.gridColumns;
   // The block is itself one allocation; the cells in it are counted one by one.
-  if (!allocationAllowed()) return false;
+  if (!allocationAllowed(grid.allocationBudget)) return false;
   grid.cells = new (std::nothrow) GridCell[static_cast<std::size_t>(total)];
   if (grid.cells == nullptr) return false;
   grid.capacity = total;
@@ -115,35 +117,41 @@ bool buildGrid(Grid& grid) {
   return true;
 }
 
-void freeGrid(Grid& grid) {
-  delete[] grid.cells;
-  grid = Grid{};
+bool startGrid(Grid& grid, const SimSettings& settings, const RandomState& random,
+               PrcScatter& scatter) {
+  if (!buildGrid(grid, settings, random)) return false;
+  scatter = drawPrcPerceptions(grid.settings, grid.random);
+  return true;
 }
 
-Millis gridPhaseResponse(Millis a, Millis t, std::int16_t p) {
-  const SimSettings& s = simSettings();
-  double phase = static_cast<double>(gridmath::sub(t, a)) / static_cast<double>(p);
-  phase = normalDraw(phase, s.phaseSpread);
-  if (phase <= 0 || phase >= 1) return a;
-  double shift = phaseResponseCurve(phase);
-  shift = normalDraw(shift, s.shiftSpread);
-  Millis n = gridmath::add(a, roundHalfAway(shift * p));
-  if (gridmath::add(n, p) < t) n = gridmath::sub(t, p);
+void freeGrid(Grid& grid) {
+  delete[] grid.cells;
+  grid.cells = nullptr;
+  grid.count = 0;
+  grid.capacity = 0;
+  grid.rows = 0;
+  grid.columns = 0;
+}
+
+Millis gridPhaseResponse(const SimSettings& s, RandomState& random, Millis a, Millis t,
+                         std::int16_t p) {
+  Millis n = respondedCycleStart(s, a, p, t, [&random] { return sumOfTwelve(random); });
+  if (wrappingAdd(n, p) < t) n = wrappingSubtract(t, p);
   return n;
 }
 
-void answerStimulus(GridCell& cell, int s) {
-  const Millis t = gridmath::add(cell.cycleStart, cell.stimulus[s]);
-  const Millis n = gridPhaseResponse(cell.cycleStart, t, cell.period);
+void answerStimulus(Grid& grid, GridCell& cell, int s) {
+  const Millis t = wrappingAdd(cell.cycleStart, cell.stimulus[s]);
+  const Millis n = gridPhaseResponse(grid.settings, grid.random, cell.cycleStart, t, cell.period);
   cell.cycleStart = n;
-  auto offset = static_cast<std::int16_t>(gridmath::sub(t, n));
+  auto offset = static_cast<std::int16_t>(wrappingSubtract(t, n));
   if (offset < 0) offset = 0;
   cell.stimulus[s] = offset;
   cell.stimulus[1 - s] = offset;
 }
 
 void startChirp(Grid& grid, GridCell& cell, int w, Millis now, bool fourNeighbours) {
-  cell.cycleStart = gridmath::add(cell.cycleStart, cell.period);
+  cell.cycleStart = wrappingAdd(cell.cycleStart, cell.period);
   cell.chirpOnset = cell.cycleStart;
   cell.stimulus = {0, 0};
   cell.chirping = true;
@@ -154,39 +162,41 @@ void startChirp(Grid& grid, GridCell& cell, int w, Millis now, bool fourNeighbou
   }
 }
 
-void recordStimulus(GridCell& hearer, Millis t, int w, Millis now) {
-  const SimSettings& s = simSettings();
-  const Millis d = gridmath::add(hearer.cycleStart, hearer.stimulus[w]);
+void recordStimulus(const GridStepSettings& settings, GridCell& hearer, Millis t, int w,
+                    Millis now) {
+  const Millis d = wrappingAdd(hearer.cycleStart, hearer.stimulus[w]);
   // A changed slot may be answered in the hearer's next visit, which is then a full one.
-  if (d > gridmath::sub(now, s.gridTimeStep)) {
+  if (d > wrappingSubtract(now, settings.timeStep)) {
     if (d < t) {
-      hearer.stimulus[w] = static_cast<std::int16_t>(gridmath::sub(t, hearer.cycleStart));
+      hearer.stimulus[w] = static_cast<std::int16_t>(wrappingSubtract(t, hearer.cycleStart));
       hearer.visitFrom = kVisitNow;
     }
-  } else if (gridmath::add(d, s.chirpDuration) < t) {
-    const Millis x = gridmath::sub(t, hearer.cycleStart);
+  } else if (wrappingAdd(d, settings.chirpDuration) < t) {
+    const Millis x = wrappingSubtract(t, hearer.cycleStart);
     hearer.stimulus[w] = x >= 0 && x < hearer.period ? static_cast<std::int16_t>(x) : 0;
     hearer.visitFrom = kVisitNow;
   }
 }
 
 void notifyFourNeighbours(Grid& grid, const GridCell& cell, int w, Millis now) {
+  const GridStepSettings settings = gridStepSettings(grid.settings);
   const Millis onset = cell.cycleStart;
   GridCell* cells = grid.cells;
   for (GridLink link : {cell.below, cell.left, cell.above, cell.right}) {
-    if (link != kNoCell) recordStimulus(cells[link], onset, w, now);
+    if (link != kNoCell) recordStimulus(settings, cells[link], onset, w, now);
   }
 }
 
 void notifyEightNeighbours(Grid& grid, const GridCell& cell, int w, Millis now) {
   notifyFourNeighbours(grid, cell, w, now);
+  const GridStepSettings settings = gridStepSettings(grid.settings);
   const Millis onset = cell.cycleStart;
   GridCell* cells = grid.cells;
   const auto diagonal = [&](GridLink through, bool viaLeft) {
     const GridLink beside = viaLeft ? cell.left : cell.right;
     if (through == kNoCell || beside == kNoCell) return;
     const GridLink target = viaLeft ? cells[through].left : cells[through].right;
-    if (target != kNoCell) recordStimulus(cells[target], onset, w, now);
+    if (target != kNoCell) recordStimulus(settings, cells[target], onset, w, now);
   };
   diagonal(cell.below, true);
   diagonal(cell.below, false);

@@ -24,7 +24,10 @@
 #include <cstdint>
 #include <limits>
 
+#include "model/draws.hpp"
+#include "model/millis.hpp"
 #include "model/settings.hpp"
+#include "platform/random.hpp"
 
 namespace zirp {
 
@@ -60,42 +63,40 @@ struct GridCell {
 
 // A grid, reached through its head: cell 0 is the head, and the chain along `next` is
 // the cells created so far. `rows` and `columns` are those of the settings it was built
-// from; an empty grid (count 0) has no head.
+// from; an empty grid (count 0) has no head. The grid is a run of the automaton: it holds
+// the settings it reads, its generator state and its heap budget, so two grids step on
+// two threads at once.
 struct Grid {
   GridCell* cells = nullptr;  // one block of rows * columns cells, owned
   std::int32_t count = 0;     // cells created so far
   std::int32_t capacity = 0;
   std::int16_t rows = 0;
   std::int16_t columns = 0;
+  SimSettings settings{};              // copied when the grid is built
+  RandomState random{};                // advanced by the build and by every answer
+  std::int64_t allocationBudget = -1;  // allocations the build may make; negative: any
 };
 
 // The next cell of the grid's block with its period and start drawn, or nullptr when no
 // memory is left. Each cell is one allocation for the heap's accounting, so a heap that
 // runs out part-way stops a build where it runs out.
 GridCell* createCell(Grid& grid);
-// Creates and links gridRows * gridColumns cells from the settings; false when a cell
-// could not be created, with the cells created so far still in the grid for freeGrid.
-bool buildGrid(Grid& grid);
-// Frees every cell and leaves the grid empty; an empty grid is allowed.
+// Creates and links gridRows * gridColumns cells of `settings`, drawing from `random`
+// (both copied into the grid); false when a cell could not be created, with the cells
+// created so far still in the grid for freeGrid.
+bool buildGrid(Grid& grid, const SimSettings& settings, const RandomState& random);
+// The start of a run: buildGrid, then, when it succeeded, the 500 perceptions of the
+// screen's scatter plot into `scatter`, drawn next in the grid's sequence.
+bool startGrid(Grid& grid, const SimSettings& settings, const RandomState& random,
+               PrcScatter& scatter);
+// Frees every cell and leaves the grid without cells; an empty grid is allowed.
 void freeGrid(Grid& grid);
 
-// The grid's phase-response rule: the new cycle start of a cell with cycle start `a`
-// and period `p` that hears an onset at `t`. Draws as applyPhaseResponse does.
-Millis gridPhaseResponse(Millis a, Millis t, std::int16_t p);
-// Offers the onset `t` to `hearer` in slot `w`.
-void recordStimulus(GridCell& hearer, Millis t, int w, Millis now);
-// Offers the cell's chirp, whose onset is its cycleStart, to its neighbours in slot `w`.
-void notifyFourNeighbours(Grid& grid, const GridCell& cell, int w, Millis now);
-void notifyEightNeighbours(Grid& grid, const GridCell& cell, int w, Millis now);
-
-namespace gridmath {
-inline Millis add(Millis a, std::int32_t b) {
-  return static_cast<Millis>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-inline Millis sub(Millis a, Millis b) {
-  return static_cast<Millis>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
-}
-}  // namespace gridmath
+// The grid's phase-response rule under `s`, drawing from `random`: the new cycle start of
+// a cell with cycle start `a` and period `p` that hears an onset at `t`. The response
+// of the chorus, bounded so that the new cycle ends no earlier than the heard onset.
+Millis gridPhaseResponse(const SimSettings& s, RandomState& random, Millis a, Millis t,
+                         std::int16_t p);
 
 // The settings a step reads, looked up once per step instead of once per cell.
 struct GridStepSettings {
@@ -105,14 +106,20 @@ struct GridStepSettings {
   bool fourNeighbours;
 };
 
-inline GridStepSettings gridStepSettings() {
-  const SimSettings& s = simSettings();
+inline GridStepSettings gridStepSettings(const SimSettings& s) {
   return {s.gridTimeStep, s.chirpDuration, s.colourByPhase, s.fourNeighbours};
 }
 
+// Offers the onset `t` to `hearer` in slot `w`.
+void recordStimulus(const GridStepSettings& settings, GridCell& hearer, Millis t, int w,
+                    Millis now);
+// Offers the cell's chirp, whose onset is its cycleStart, to its neighbours in slot `w`.
+void notifyFourNeighbours(Grid& grid, const GridCell& cell, int w, Millis now);
+void notifyEightNeighbours(Grid& grid, const GridCell& cell, int w, Millis now);
+
 // Answers the onset in slot `s`, which lies in the previous step; both slots then hold
 // the answered onset. Out of line: answering is rare next to the visit itself.
-void answerStimulus(GridCell& cell, int s);
+void answerStimulus(Grid& grid, GridCell& cell, int s);
 
 // The chirp of a cell whose cycle is over: a new cycle from its end, both slots cleared,
 // and the onset offered to the neighbours in slot `w`. Out of line: chirps are rare.
@@ -122,13 +129,12 @@ void startChirp(Grid& grid, GridCell& cell, int w, Millis now, bool fourNeighbou
 // a chirp: the due time, the chirp's end, and for an onset in either slot that a later
 // step's window can still reach, the first step that could answer it.
 inline Millis nextFullVisit(const GridCell& cell, Millis now, const GridStepSettings& settings) {
-  using gridmath::add;
-  Millis from = add(cell.cycleStart, cell.period);
-  if (cell.chirping) from = std::min(from, add(cell.chirpOnset, settings.chirpDuration));
+  Millis from = wrappingAdd(cell.cycleStart, cell.period);
+  if (cell.chirping) from = std::min(from, wrappingAdd(cell.chirpOnset, settings.chirpDuration));
   for (const std::int16_t v : cell.stimulus) {
-    const Millis t = add(cell.cycleStart, v);
-    if (v > 0 && t > gridmath::sub(now, settings.timeStep)) {
-      from = std::min(from, add(t, settings.timeStep));
+    const Millis t = wrappingAdd(cell.cycleStart, v);
+    if (v > 0 && t > wrappingSubtract(now, settings.timeStep)) {
+      from = std::min(from, wrappingAdd(t, settings.timeStep));
     }
   }
   return from;
@@ -143,9 +149,9 @@ inline bool nearTimeWrap(Millis now) {
 // step taken by value (see stepGrid).
 template <class Sink>
 void stepGridCells(Grid& grid, Millis now, int s, Sink sink) {
-  const GridStepSettings settings = gridStepSettings();
-  const Millis answerFrom = gridmath::sub(now, 2 * settings.timeStep);  // exclusive
-  const Millis answerTo = gridmath::sub(now, settings.timeStep);        // inclusive
+  const GridStepSettings settings = gridStepSettings(grid.settings);
+  const Millis answerFrom = wrappingSubtract(now, 2 * settings.timeStep);  // exclusive
+  const Millis answerTo = wrappingSubtract(now, settings.timeStep);        // inclusive
   // Near the wrap every visit is a full one: no visitFrom is after the largest time.
   const bool fullVisits = nearTimeWrap(now);
   const Millis quietBefore = fullVisits ? std::numeric_limits<Millis>::max() : now;
@@ -164,14 +170,14 @@ void stepGridCells(Grid& grid, Millis now, int s, Sink sink) {
       // true (a slot holds an answered onset until the next chirp), but all of them
       // together rarely are, so the one branch left is well predicted.
       const std::int16_t v = cell.stimulus[s];
-      const Millis t = gridmath::add(cell.cycleStart, v);
+      const Millis t = wrappingAdd(cell.cycleStart, v);
       if ((v > 0) & (answerFrom < t) & (t <= answerTo)) [[unlikely]]
-        answerStimulus(cell, s);
+        answerStimulus(grid, cell, s);
       if (settings.colourByPhase) sink.drawCellPhase(cell, column, row, now);
-      if (gridmath::add(cell.cycleStart, cell.period) <= now) [[unlikely]] {
+      if (wrappingAdd(cell.cycleStart, cell.period) <= now) [[unlikely]] {
         sink.drawChirpStart(cell, column, row);
         startChirp(grid, cell, 1 - s, now, settings.fourNeighbours);
-      } else if (cell.chirping && gridmath::add(cell.chirpOnset, settings.chirpDuration) <= now) {
+      } else if (cell.chirping && wrappingAdd(cell.chirpOnset, settings.chirpDuration) <= now) {
         sink.drawChirpEnd(column, row);
         cell.chirping = false;
       }

@@ -18,6 +18,7 @@
 #include "platform/heap.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/pace.hpp"
+#include "platform/random.hpp"
 #include "textui/windows.hpp"
 
 namespace zirp {
@@ -33,12 +34,16 @@ std::string sizeLabel(const char* text, int bound) {
   return std::string(text) + number + "]         ";
 }
 
-// Frees the grid however the run ends (Esc, or the program ending from a key read).
+// Frees the grid however the run ends (Esc, or the program ending from a key read), and
+// hands the process's generator and heap budget, which the run took over, back.
 struct GridOwner {
   Grid grid;
+  GridOwner() { grid.allocationBudget = machineAllocationBudget(); }
   ~GridOwner() {
     stopLiveSynchrony(liveSynchrony());
     freeGrid(grid);
+    randomState() = grid.random;
+    machineAllocationBudget() = grid.allocationBudget;
   }
 };
 
@@ -115,11 +120,20 @@ bool gridRunStep(GridRun& run) {
   stepGrid(run.grid, run.now, run.readSlot, run.sink);
   sampleGridSynchrony(run.grid, run.now);
   paceSimulatedStep(simSettings().gridTimeStep);
-  run.now = gridmath::add(run.now, simSettings().gridTimeStep);
+  run.now = wrappingAdd(run.now, simSettings().gridTimeStep);
   run.readSlot = 1 - run.readSlot;
   std::uint8_t stepKey = '0';
   if (keyPressed()) stepKey = readKey();
   return stepKey != key::Esc;
+}
+
+ScreenRect startGridScreen(Grid& grid, const PrcScatter& scatter) {
+  // The next dialog shows the reduced size.
+  simSettings().cellSize = fittedCellSize(simSettings());
+  grid.settings.cellSize = simSettings().cellSize;
+  const ScreenRect gridRect = gridAreaFor(simSettings());
+  drawGridScreen(grid, gridRect, scatter);
+  return gridRect;
 }
 
 void runGrid(Grid& grid, const ScreenRect& gridRect) {
@@ -132,10 +146,10 @@ void menuGrid() {
   if (!gridSetupDialog()) return;
   startGraphics();
   GridOwner owner;
-  if (buildGrid(owner.grid)) {
-    ScreenRect gridRect;
+  PrcScatter scatter;
+  if (startGrid(owner.grid, simSettings(), randomState(), scatter)) {
     setActivity(Activity::View);
-    drawGridScreen(owner.grid, gridRect);
+    const ScreenRect gridRect = startGridScreen(owner.grid, scatter);
     startLiveSynchrony(liveSynchrony(), owner.grid.count, kGridStartMillis);
     runGrid(owner.grid, gridRect);
   } else {

@@ -26,6 +26,10 @@ Form gridSetupForm(int bound);
 void storeGridSetup(const Form& form);
 // Shows the form (bound from the free memory now); true when confirmed and written back.
 bool gridSetupDialog();
+// The screen of a started grid: fits the cell size (the reduced size stays in the
+// settings, the process's and the grid's), draws the screen with the grid's scatter and
+// returns the grid area.
+ScreenRect startGridScreen(Grid& grid, const PrcScatter& scatter);
 // Steps the grid from time 10,000 until Esc is read at the end of a step.
 void runGrid(Grid& grid, const ScreenRect& gridRect);
 

@@ -1,4 +1,4 @@
-// The clock reading, the period draw, and the response under the process's settings.
+// The clock reading, the period draw, the loops of responses and the scatter's perceptions.
 #include "model/draws.hpp"
 
 #include <cstdint>
@@ -14,10 +14,10 @@ namespace {
 // dialog can produce (a distribution that cannot reach 1 ms at all).
 constexpr int kPeriodDrawLimit = 1000;
 
-std::int32_t drawPeriodOnce(const SimSettings& s) {
-  if (s.gaussianPeriods) return roundHalfAway(normalDraw(s.meanPeriod, s.periodSpread));
+std::int32_t drawPeriodOnce(const SimSettings& s, RandomState& random) {
+  if (s.gaussianPeriods) return roundHalfAway(normalDraw(random, s.meanPeriod, s.periodSpread));
   const std::int32_t spread = s.periodSpread;
-  return s.meanPeriod - spread + uniformInt(2 * spread + 1);
+  return s.meanPeriod - spread + uniformInt(random, 2 * spread + 1);
 }
 
 }  // namespace
@@ -26,42 +26,50 @@ Millis clockMillis() {
   return platformMillis();
 }
 
-std::int32_t drawPeriod() {
-  const SimSettings& s = simSettings();
-  std::int32_t period = drawPeriodOnce(s);
+std::int32_t drawPeriod(const SimSettings& s, RandomState& random) {
+  std::int32_t period = drawPeriodOnce(s, random);
   for (int attempt = 1; period < 1 && attempt < kPeriodDrawLimit; ++attempt) {
-    period = drawPeriodOnce(s);
+    period = drawPeriodOnce(s, random);
   }
   return period < 1 ? 1 : period;
 }
 
-double phaseResponseCurve(double phase) {
-  return phaseResponseCurve(simSettings(), phase);
-}
-
-void applyPhaseResponse(Oscillator& hearer, Millis chirpTime) {
-  applyPhaseResponse(simSettings(), hearer, chirpTime);
-}
-
 // One loop over the hearers on a local copy of the generator's state, so that it stays
 // in registers from the first hearer to the last.
-void applyPhaseResponses(const SimSettings& s, Population& population, const std::int16_t* hearers,
-                         int count, Millis chirpTime) {
-  RandomState state = theRandomState;
+void applyPhaseResponses(const SimSettings& s, RandomState& random, Population& population,
+                         const std::int16_t* hearers, int count, Millis chirpTime) {
+  RandomState state = random;
   for (int k = 0; k < count; ++k) {
-    respondToChirp(s, population[hearers[k]], chirpTime, [&state] { return sumOfTwelve(state); });
+    Oscillator& hearer = population[hearers[k]];
+    hearer.cycleStart = respondedCycleStart(s, hearer.cycleStart, hearer.period, chirpTime,
+                                            [&state] { return sumOfTwelve(state); });
   }
-  theRandomState = state;
+  random = state;
 }
 
-void applyPhaseResponsesToAllBut(const SimSettings& s, Population& population, int count,
-                                 int sender, Millis chirpTime) {
-  RandomState state = theRandomState;
+void applyPhaseResponsesToAllBut(const SimSettings& s, RandomState& random, Population& population,
+                                 int count, int sender, Millis chirpTime) {
+  RandomState state = random;
   for (int i = 1; i <= count; ++i) {
     if (i == sender) continue;
-    respondToChirp(s, population[i], chirpTime, [&state] { return sumOfTwelve(state); });
+    Oscillator& hearer = population[i];
+    hearer.cycleStart = respondedCycleStart(s, hearer.cycleStart, hearer.period, chirpTime,
+                                            [&state] { return sumOfTwelve(state); });
   }
-  theRandomState = state;
+  random = state;
+}
+
+PrcScatter drawPrcPerceptions(const SimSettings& s, RandomState& random) {
+  PrcScatter points(kPrcScatterPoints);
+  for (PrcPerception& point : points) {
+    Oscillator test;
+    test.period = 1000;
+    test.cycleStart = 0;
+    point.chirpTime = roundHalfAway(1000.0 * uniformReal(random));
+    applyPhaseResponse(s, random, test, point.chirpTime);
+    point.cycleStart = test.cycleStart;
+  }
+  return points;
 }
 
 }  // namespace zirp

@@ -6,14 +6,18 @@
 // order and number of random draws is part of the result: a run is reproducible from
 // its seed, so every call consumes exactly the numbers it is documented to consume.
 //
-// The draws and the response are inline: a scheduler's loop over its hearers then runs
-// on the generator's state in registers, with the settings looked up once.
+// Every draw takes the generator state and the settings it reads as arguments, so that a
+// run owns both and two runs can proceed on two threads. The draws and the response are
+// inline: a scheduler's loop over its hearers then runs on the generator's state in
+// registers, with the settings looked up once.
 #pragma once
 
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
+#include "model/millis.hpp"
 #include "model/oscillator.hpp"
 #include "model/settings.hpp"
 #include "platform/random.hpp"
@@ -47,13 +51,13 @@ inline double normalFromSum(double wholeSum, double mean, double spread) {
   return (wholeSum * 0x1.0p-53 - 6.0) * spread + mean;
 }
 
-// Sum of twelve uniform reals, minus 6, times spread, plus mean.
-inline double normalDraw(double mean, double spread) {
-  return normalFromSum(sumOfTwelve(theRandomState), mean, spread);
+// Sum of twelve uniform reals of `random`, minus 6, times spread, plus mean.
+inline double normalDraw(RandomState& random, double mean, double spread) {
+  return normalFromSum(sumOfTwelve(random), mean, spread);
 }
 
-// A free-running period from the settings' distribution (redrawn while below 1 ms).
-std::int32_t drawPeriod();
+// A free-running period from the distribution of `s` (redrawn while below 1 ms).
+std::int32_t drawPeriod(const SimSettings& s, RandomState& random);
 
 // Rounds to the nearest integer, halves away from zero.
 inline std::int32_t roundHalfAway(double value) {
@@ -85,45 +89,54 @@ inline double phaseResponseCurve(const SimSettings& s, double phase) {
   if (phase > 0.8 && shift > 0) shift = 0;
   return shift;
 }
-// The same under the process's settings.
-double phaseResponseCurve(double phase);
 
-// The hearer's response to a chirp whose onset is at `chirpTime`, under the settings `s`,
-// with the sums of twelve numbers from `nextSum` (sumOfTwelve's kind): one for the
-// perceived phase, and one more for the shift when that phase lies inside the cycle.
+// The core of the response, shared by the chorus and the automaton: the new cycle start
+// of a hearer with `cycleStart` and `period` that perceives a chirp whose onset is at
+// `chirpTime`, with the sums of twelve numbers from `nextSum` (sumOfTwelve's kind): one
+// for the perceived phase, and one more for the shift when that phase lies inside the
+// cycle. Unbounded: the automaton adds its own clamp.
 template <typename NextSum>
-inline void respondToChirp(const SimSettings& s, Oscillator& hearer, Millis chirpTime,
-                           NextSum&& nextSum) {
-  // Times are 32-bit two's complement: the differences and sums wrap.
-  const auto elapsed = static_cast<Millis>(static_cast<std::uint32_t>(chirpTime) -
-                                           static_cast<std::uint32_t>(hearer.cycleStart));
-  double phase = static_cast<double>(elapsed) / static_cast<double>(hearer.period);
+inline Millis respondedCycleStart(const SimSettings& s, Millis cycleStart, std::int32_t period,
+                                  Millis chirpTime, NextSum&& nextSum) {
+  const Millis elapsed = wrappingSubtract(chirpTime, cycleStart);
+  double phase = static_cast<double>(elapsed) / static_cast<double>(period);
   phase = normalFromSum(nextSum(), phase, s.phaseSpread);
   // Written as a negated test so that a NaN phase (a zero period set by hand) is ignored too.
-  if (!(phase > 0 && phase < 1)) return;
+  if (!(phase > 0 && phase < 1)) return cycleStart;
   double shift = phaseResponseCurve(s, phase);
   shift = normalFromSum(nextSum(), shift, s.shiftSpread);
-  hearer.cycleStart =
-      static_cast<Millis>(static_cast<std::uint32_t>(hearer.cycleStart) +
-                          static_cast<std::uint32_t>(roundHalfAway(shift * hearer.period)));
+  return wrappingAdd(cycleStart, roundHalfAway(shift * period));
 }
 
-// The hearer's response to a chirp whose onset is at `chirpTime`, under the settings `s`:
-// 12 numbers for the perceived phase, and 12 more for the shift when that phase lies
-// inside the cycle.
-inline void applyPhaseResponse(const SimSettings& s, Oscillator& hearer, Millis chirpTime) {
-  respondToChirp(s, hearer, chirpTime, [] { return sumOfTwelve(theRandomState); });
+// The hearer's response to a chirp whose onset is at `chirpTime`, under the settings `s`,
+// drawing from `random`: 12 numbers for the perceived phase, and 12 more for the shift
+// when that phase lies inside the cycle.
+inline void applyPhaseResponse(const SimSettings& s, RandomState& random, Oscillator& hearer,
+                               Millis chirpTime) {
+  hearer.cycleStart = respondedCycleStart(s, hearer.cycleStart, hearer.period, chirpTime,
+                                          [&random] { return sumOfTwelve(random); });
 }
-// The same under the process's settings.
-void applyPhaseResponse(Oscillator& hearer, Millis chirpTime);
 
 // applyPhaseResponse for each of `hearers` (individual numbers) in turn: the same result
 // and the same numbers used.
-void applyPhaseResponses(const SimSettings& s, Population& population, const std::int16_t* hearers,
-                         int count, Millis chirpTime);
+void applyPhaseResponses(const SimSettings& s, RandomState& random, Population& population,
+                         const std::int16_t* hearers, int count, Millis chirpTime);
 // The same for individuals 1..count but `sender`, in number order (everyone hears
 // everyone), without a list of them.
-void applyPhaseResponsesToAllBut(const SimSettings& s, Population& population, int count,
-                                 int sender, Millis chirpTime);
+void applyPhaseResponsesToAllBut(const SimSettings& s, RandomState& random, Population& population,
+                                 int count, int sender, Millis chirpTime);
+
+// One noisy perception of the scatter plot: a test individual with period 1000 and
+// cycle start 0 hears a chirp at `chirpTime` (0..1000) and ends at `cycleStart`.
+struct PrcPerception {
+  Millis chirpTime = 0;
+  Millis cycleStart = 0;
+};
+constexpr int kPrcScatterPoints = 500;
+using PrcScatter = std::vector<PrcPerception>;
+// The scatter's 500 perceptions, with all their noise: 1 + 12 (+ 12) numbers each. A
+// run's start draws them between the layout and the start times, so that a display
+// only has to plot them.
+PrcScatter drawPrcPerceptions(const SimSettings& s, RandomState& random);
 
 }  // namespace zirp

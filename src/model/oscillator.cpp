@@ -1,10 +1,12 @@
-// The three layouts (line, square grid, random scatter) and the start state of a run.
+// The three layouts (line, square grid, random scatter), the time course's population,
+// and the start state of a run.
 // Each layout handles the individuals in number order and draws the period before the
 // position, so the random sequence is consumed period, position, period, position, ...
 #include "model/oscillator.hpp"
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -16,16 +18,10 @@ namespace zirp {
 
 namespace {
 
-void startIndividual(Oscillator& o) {
+void startIndividual(Oscillator& o, const SimSettings& s, RandomState& random) {
   o.cycleStart = 0;
   o.chirping = true;
-  o.period = drawPeriod();
-}
-
-int checkedCount() {
-  const int count = simSettings().individualCount;
-  assert(count <= kPopulationCapacity);
-  return std::clamp(count, 0, kPopulationCapacity);
+  o.period = drawPeriod(s, random);
 }
 
 bool tooClose(const Population& population, int before, int x, int y) {
@@ -79,7 +75,8 @@ struct ForbiddenMap {
 // distance map starts as an exact chessboard distance transform of those placed (two
 // passes), each placement lowers only the cells nearer to it than the distance it was
 // placed at, and each row keeps its largest distance, so a placement costs its window.
-void placeFarthest(Population& population, int first, int count, const PixelRange& range) {
+void placeFarthest(Population& population, int first, int count, const PixelRange& range,
+                   const SimSettings& s, RandomState& random) {
   const int columns = range.columns();
   const int rows = range.rows();
   constexpr int kFar = 1 << 30;
@@ -144,7 +141,7 @@ void placeFarthest(Population& population, int first, int count, const PixelRang
   };
   refreshRows(0, rows - 1);
   for (int i = first; i <= count; ++i) {
-    if (i != first) startIndividual(population[i]);  // first's period is already drawn
+    if (i != first) startIndividual(population[i], s, random);  // first's period is drawn
     const int r = static_cast<int>(std::max_element(rowMax.begin(), rowMax.end()) - rowMax.begin());
     const int* row = &at(r, 0);
     const int c = static_cast<int>(std::max_element(row, row + columns) - row);
@@ -163,35 +160,51 @@ void placeFarthest(Population& population, int first, int count, const PixelRang
 
 }  // namespace
 
-void layoutLine(const ScreenRect& area, Population& population) {
-  const int count = checkedCount();
+int populationCount(const SimSettings& s) {
+  const int count = s.individualCount;
+  assert(count >= 0 && count <= kPopulationCapacity);
+  return std::clamp(count, 0, kPopulationCapacity);
+}
+
+int wholeSquareRoot(int n) {
+  int side = static_cast<int>(std::sqrt(static_cast<double>(n)));
+  // Guards the truncation against a root that comes out just below a whole number.
+  while (side * side > n) --side;
+  while ((side + 1) * (side + 1) <= n) ++side;
+  return side;
+}
+
+void layoutLine(const ScreenRect& area, Population& population, const SimSettings& s,
+                RandomState& random) {
+  const int count = populationCount(s);
   const auto width = static_cast<std::uint16_t>(area.x2 - area.x1);
   const auto step = static_cast<std::uint16_t>(width / static_cast<std::uint16_t>(count + 1));
   const auto mid = static_cast<std::int16_t>((area.y2 - area.y1) / 2);
   for (int i = 1; i <= count; ++i) {
-    startIndividual(population[i]);
+    startIndividual(population[i], s, random);
     population[i].x = static_cast<std::int16_t>(i * step);
     population[i].y = mid;
   }
 }
 
-void layoutSquareGrid(const ScreenRect& area, Population& population) {
-  const int count = checkedCount();
-  int side = 0;
-  while ((side + 1) * (side + 1) <= count) ++side;
+void layoutSquareGrid(const ScreenRect& area, Population& population, const SimSettings& s,
+                      RandomState& random) {
+  const int count = populationCount(s);
+  const int side = wholeSquareRoot(count);
   if (side == 0) return;
   const int stepX = (area.x2 - area.x1) / (side + 1);
   const int stepY = (area.y2 - area.y1) / (side + 1);
   for (int j = 0; j < side * side; ++j) {
     Oscillator& o = population[j + 1];
-    startIndividual(o);
+    startIndividual(o, s, random);
     o.x = static_cast<std::int16_t>((j % side + 1) * stepX);
     o.y = static_cast<std::int16_t>((j / side + 1) * stepY);
   }
 }
 
-void layoutScattered(const ScreenRect& area, Population& population) {
-  const int count = checkedCount();
+void layoutScattered(const ScreenRect& area, Population& population, const SimSettings& s,
+                     RandomState& random) {
+  const int count = populationCount(s);
   const int w = area.x2 - area.x1 - 10;
   const int h = area.y2 - area.y1 - 10;
   // Where the draws can land: 5 + a rounded fraction of w (or of h), both ends included.
@@ -203,15 +216,15 @@ void layoutScattered(const ScreenRect& area, Population& population) {
     map.forbidden.assign(static_cast<std::size_t>(range.cells()), 0);
   }
   for (int i = 1; i <= count; ++i) {
-    startIndividual(population[i]);
+    startIndividual(population[i], s, random);
     for (int rejected = 0;; ++rejected) {
       if (rejected == kScatterRejectionLimit) {
         // Random placement has (almost surely) jammed: the rest go where there is most room.
-        placeFarthest(population, i, count, range);
+        placeFarthest(population, i, count, range, s, random);
         return;
       }
-      const int x = roundHalfAway(w * uniformReal()) + 5;
-      const int y = roundHalfAway(h * uniformReal()) + 5;
+      const int x = roundHalfAway(w * uniformReal(random)) + 5;
+      const int y = roundHalfAway(h * uniformReal(random)) + 5;
       const bool forbidden =
           map.forbidden.empty() ? tooClose(population, i, x, y) : map.isForbidden(x, y);
       if (!forbidden) {
@@ -224,19 +237,26 @@ void layoutScattered(const ScreenRect& area, Population& population) {
   }
 }
 
-void setStartTimes(Population& population, bool synchronous) {
-  const int count = checkedCount();
-  const Millis now = clockMillis();
-  simSettings().runStartMillis = now;
+void initSequencePopulation(Population& population, const SimSettings& s, RandomState& random) {
+  const int count = populationCount(s);
   for (int i = 1; i <= count; ++i) {
     Oscillator& o = population[i];
-    if (synchronous) {
+    startIndividual(o, s, random);
+    o.x = 0;
+    o.y = 0;
+  }
+}
+
+void setStartTimes(Population& population, const SimSettings& s, RandomState& random, Millis now) {
+  const int count = populationCount(s);
+  for (int i = 1; i <= count; ++i) {
+    Oscillator& o = population[i];
+    if (s.synchronousStart) {
       o.cycleStart = now;
       o.chirping = true;
     } else {
-      const std::int32_t offset = roundHalfAway(o.period * uniformReal());
-      o.cycleStart =
-          static_cast<Millis>(static_cast<std::uint32_t>(now) - static_cast<std::uint32_t>(offset));
+      const std::int32_t offset = roundHalfAway(o.period * uniformReal(random));
+      o.cycleStart = wrappingSubtract(now, offset);
       o.chirping = offset == 0;
     }
   }

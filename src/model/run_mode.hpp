@@ -21,9 +21,6 @@ enum RunMode : int {
 
 constexpr int kRunModeCount = 7;
 
-// The real-time scheduler's couplings are the first four modes.
-using RealtimeMode = RunMode;
-
 constexpr bool isRealtimeMode(RunMode mode) {
   return mode >= AllTogether && mode <= PlaneEight;
 }

@@ -39,11 +39,11 @@ void setAllocationBudget(std::int64_t count) {
 }
 
 bool allocationAllowed() {
-  std::int64_t& budget = machine().allocationBudget;
-  if (budget < 0) return true;
-  if (budget == 0) return false;
-  --budget;
-  return true;
+  return allocationAllowed(machine().allocationBudget);
+}
+
+std::int64_t& machineAllocationBudget() {
+  return machine().allocationBudget;
 }
 
 }  // namespace zirp

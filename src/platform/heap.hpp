@@ -15,7 +15,16 @@ void setFreeMemoryOverride(std::int64_t bytes);  // negative: no override
 // Tests make allocation fail: after `count` more successful allocations every further
 // one fails until reset with a negative count.
 void setAllocationBudget(std::int64_t count);
-bool allocationAllowed();  // consumes one unit of the budget
+bool allocationAllowed();  // consumes one unit of the machine's budget
+// The same rule on a budget of a run's own (negative: no limit), touching no machine.
+inline bool allocationAllowed(std::int64_t& budget) {
+  if (budget < 0) return true;
+  if (budget == 0) return false;
+  --budget;
+  return true;
+}
+// The machine's budget, for a run that takes it over and gives back what is left.
+std::int64_t& machineAllocationBudget();
 
 // Allocates a T, or returns nullptr when the heap (or the test budget) refuses.
 template <class T, class... Args>

@@ -7,14 +7,20 @@ namespace zirp {
 
 constinit RandomState theRandomState{};
 
-void seedRandom(std::uint64_t seed) {
+RandomState seededRandom(std::uint64_t seed) {
+  RandomState state{};
   std::uint64_t x = seed;
-  for (auto& word : theRandomState.s) {
+  for (auto& word : state.s) {
     std::uint64_t z = (x += 0x9E3779B97F4A7C15ULL);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
     word = z ^ (z >> 31);
   }
+  return state;
+}
+
+void seedRandom(std::uint64_t seed) {
+  theRandomState = seededRandom(seed);
 }
 
 }  // namespace zirp

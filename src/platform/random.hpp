@@ -1,11 +1,11 @@
-// The process's one random generator: xoshiro256** whose state is the first four
-// outputs of splitmix64 started at the seed. Every draw of the program comes from it,
-// so a run is reproducible from its seed.
+// The random generator: xoshiro256** whose state is the first four outputs of splitmix64
+// started at the seed, so a run is reproducible from its seed.
 //
-// The draws are inline and the state is a plain global with constant initialisation:
-// a draw is then a handful of instructions on state the compiler can keep in registers
-// across a run of draws, where a call per draw through a function-local static (and
-// its guard) cost more than the generator itself. resetMachine seeds it with 0.
+// A run owns its generator state and every draw takes it as an argument, so that runs on
+// different threads never share one. The window program has one sequence for all its
+// runs, `theRandomState`, seeded once: each run starts from it and hands it back. The
+// draws are inline: a draw is then a handful of instructions on state the compiler can
+// keep in registers across a run of draws. resetMachine seeds the process's state with 0.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,9 @@ inline RandomState& randomState() {
   return theRandomState;
 }
 
+// The state a generator seeded with `seed` starts from.
+RandomState seededRandom(std::uint64_t seed);
+// Seeds the process's sequence.
 void seedRandom(std::uint64_t seed);
 
 // One step of the generator on `state`: a local copy stays in registers, and code that
@@ -45,13 +48,13 @@ inline std::uint64_t nextRandom() {
 }
 
 // (next() >> 11) * 2^-53: a uniform real in [0, 1).
-inline double uniformReal() {
-  return static_cast<double>(nextRandom() >> 11) * 0x1.0p-53;
+inline double uniformReal(RandomState& state) {
+  return static_cast<double>(nextRandom(state) >> 11) * 0x1.0p-53;
 }
 
 // Whole part of uniformReal() * n: a uniform integer in [0, n), one number of the sequence.
-inline std::int32_t uniformInt(std::int32_t n) {
-  return static_cast<std::int32_t>(uniformReal() * static_cast<double>(n));
+inline std::int32_t uniformInt(RandomState& state, std::int32_t n) {
+  return static_cast<std::int32_t>(uniformReal(state) * static_cast<double>(n));
 }
 
 }  // namespace zirp

@@ -1,26 +1,32 @@
-// The real-time chorus: the commands A, L and F and the loop that runs them.
-// The loop's steps are separate procedures so that the batch runner can start a run
-// exactly as the screen does and tests can drive single passes.
+// The real-time chorus: the commands A, L and F and the loop that runs them. The loop
+// is a consumer of the chorus engine: it shows the chirps the engine computed when the
+// clock reaches them. Its steps are separate procedures so that tests can drive single
+// passes.
 #pragma once
 
 #include <cstdint>
 
+#include "chorus/chorus.hpp"
 #include "model/oscillator.hpp"
 #include "model/run_mode.hpp"
 
 namespace zirp {
 
-struct RealtimeRun;  // scheduler.hpp
+// A run on screen: the engine's run and the clock reading of the last pass.
+struct RealtimeRun {
+  ChorusRun chorus;
+  Millis now = 0;
+  bool holdsProcessState = false;  // took the process's generator and budget, to hand back
+};
 
 void menuAllTogether();
 void menuLine();
 void menuPlane();
-void runRealtime(RealtimeMode mode);
+void runRealtime(RunMode mode);
 
-// The fixed population area of a mode.
-ScreenRect populationArea(RealtimeMode mode);
-// Layout, screen, start state, initial onsets, everyone drawn silent.
-void startRealtimeRun(RealtimeRun& run, RealtimeMode mode);
+// Starts the engine from the process's settings and generator at the clock's reading,
+// draws the screen with the engine's scatter, and everyone silent.
+void startRealtimeRun(RealtimeRun& run, RunMode mode);
 // One pass of the loop: time, ends, onsets, refill, one key. False when Esc was read.
 bool realtimePass(RealtimeRun& run);
 // When the next pass could change anything if no key comes, judged from the clock
@@ -29,7 +35,8 @@ bool realtimePass(RealtimeRun& run);
 Millis nextWakeMillis(const RealtimeRun& run);
 // Passes until Esc, idling in between while nothing can change.
 void runRealtimeLoop(RealtimeRun& run);
-// Frees every event still queued.
+// Frees every event still queued and hands the generator and the heap's budget back to
+// the process.
 void finishRealtimeRun(RealtimeRun& run);
 
 }  // namespace zirp

@@ -1,59 +1,53 @@
 // The real-time setup dialog: a form over the population fields of the settings.
 #include "realtime/realtime_dialog.hpp"
 
-#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "dialogs/rhythm_fields.hpp"
+#include "model/oscillator.hpp"
 #include "model/settings.hpp"
 
 namespace zirp {
 
 namespace {
 
-bool isPlane(int mode) {
-  return mode == 2 || mode == 3;
+// The dialog's number as the menu's entries pass it: 0 all together, 1 line, 2 plane.
+RunMode dialogRunMode(int dialogMode) {
+  return static_cast<RunMode>(dialogMode);
 }
 
 }  // namespace
 
-int wholeSquareRoot(int n) {
-  int side = static_cast<int>(std::sqrt(static_cast<double>(n)));
-  // Guards the truncation against a root that comes out just below a whole number.
-  while (side * side > n) --side;
-  while ((side + 1) * (side + 1) <= n) ++side;
-  return side;
-}
-
-std::vector<SettingField> realtimeSetupFields(int mode) {
+std::vector<SettingField> realtimeSetupFields(RunMode mode) {
   std::vector<SettingField> fields{
       wholeSetting("individualCount", "Individuenanzahl               ")};
   fields.insert(fields.end(), rhythmFields().begin(), rhythmFields().end());
-  if (isPlane(mode)) {
+  if (isPlaneMode(mode)) {
     fields.push_back(
         choiceSetting("fourNeighbours", "Anzahl der Nachbarn            ", "acht", "vier"));
   }
   return fields;
 }
 
-Form realtimeSetupForm(int mode) {
+Form realtimeSetupForm(RunMode mode) {
   Form form{};
   putSettingFields(form, 0, realtimeSetupFields(mode));
   return form;
 }
 
-void storeRealtimeSetup(const Form& form, int mode) {
+void storeRealtimeSetup(const Form& form, RunMode mode) {
   storeSettingFields(form, 0, realtimeSetupFields(mode));
-  if (isPlane(mode)) {
+  if (isPlaneMode(mode)) {
     SimSettings& s = simSettings();
     const int side = wholeSquareRoot(s.individualCount);
     s.individualCount = static_cast<std::int16_t>(side * side);
   }
 }
 
-bool realtimeSetupDialog(int mode) {
+bool realtimeSetupDialog(int dialogMode) {
+  const RunMode mode = dialogRunMode(dialogMode);
   Form form = realtimeSetupForm(mode);
   if (!editForm(form, 30, 5)) return false;
   storeRealtimeSetup(form, mode);

@@ -5,20 +5,20 @@
 #include <vector>
 
 #include "dialogs/setting_fields.hpp"
+#include "model/run_mode.hpp"
 #include "textui/form.hpp"
 
 namespace zirp {
 
-// Mode 0 all together, 1 line, 2 or 3 plane. True when confirmed and written back.
-bool realtimeSetupDialog(int mode);
+// The dialog's number as the menu's entries pass it: 0 all together, 1 line, 2 plane.
+// True when confirmed and written back.
+bool realtimeSetupDialog(int dialogMode);
 
-// The settings the form shows for `mode`, in order.
-std::vector<SettingField> realtimeSetupFields(int mode);
+// The settings the form shows for `mode` (a real-time coupling), in order.
+std::vector<SettingField> realtimeSetupFields(RunMode mode);
 // The form as it opens for `mode`, filled from the settings.
-Form realtimeSetupForm(int mode);
+Form realtimeSetupForm(RunMode mode);
 // Writes a confirmed form back into the settings; the plane squares the population size.
-void storeRealtimeSetup(const Form& form, int mode);
-// Whole part of the square root of n >= 0: the side of the plane's grid.
-int wholeSquareRoot(int n);
+void storeRealtimeSetup(const Form& form, RunMode mode);
 
 }  // namespace zirp

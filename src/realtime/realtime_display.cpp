@@ -1,6 +1,6 @@
-// Drawing of a real-time run. Everything goes through the canvas procedures; the scatter
-// plot draws from the random sequence (500 test perceptions), so it must run exactly
-// once per screen, in the same place, for a run to be reproducible from its seed.
+// Drawing of a real-time run. Everything goes through the canvas procedures, and draws
+// only what it is handed: the scatter's perceptions come from the engine's start, which
+// draws them from the run's random sequence in their fixed place.
 #include "realtime/realtime_display.hpp"
 
 #include <algorithm>
@@ -11,14 +11,12 @@
 
 #include "model/draws.hpp"
 #include "platform/canvas.hpp"
-#include "platform/random.hpp"
 
 namespace zirp {
 
 namespace {
 
 constexpr int kBinCount = 17;
-constexpr int kScatterPoints = 500;
 constexpr ScreenRect kScatterBox{10, 10, 110, 110};
 constexpr ScreenRect kHistogramBox{510, 10, 610, 110};
 
@@ -43,27 +41,23 @@ void forgetShownSecond() {
   lastSecond = kNoSecondShown;
 }
 
-void drawRealtimeScreen(const ScreenRect& area, const Population& population) {
+void drawRealtimeScreen(const ScreenRect& area, const Population& population,
+                        const PrcScatter& scatter) {
   setBackgroundColour(0);
   clearGraphics();
   setDrawColour(11);
-  drawPrcScatter(kScatterBox);
+  drawPrcScatter(kScatterBox, scatter);
   drawPeriodHistogram(kHistogramBox, population);
   setDrawColour(11);
   drawRectangle(area.x1 - 3, area.y1 - 3, area.x2 + 3, area.y2 + 3);
   drawRectangle(area.x1 - 1, area.y1 - 1, area.x2 + 1, area.y2 + 1);
 }
 
-void drawPrcScatter(const ScreenRect& box) {
+void drawPrcScatter(const ScreenRect& box, const PrcScatter& scatter) {
   drawRectangle(box.x1, box.y1, box.x2, box.y2);
   const int centreY = box.y2 - (box.y2 - box.y1) / 2;
-  for (int i = 0; i < kScatterPoints; ++i) {
-    Oscillator test;
-    test.period = 1000;
-    test.cycleStart = 0;
-    const Millis t = roundHalfAway(1000.0 * uniformReal());
-    applyPhaseResponse(test, t);
-    putPixel(box.x1 + t / 10, centreY - test.cycleStart / 10, 14);
+  for (const PrcPerception& point : scatter) {
+    putPixel(box.x1 + point.chirpTime / 10, centreY - point.cycleStart / 10, 14);
   }
 }
 

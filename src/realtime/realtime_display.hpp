@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "model/draws.hpp"
 #include "model/oscillator.hpp"
 #include "model/settings.hpp"
 
@@ -17,10 +18,11 @@ std::int32_t& lastShownSecond();
 // Makes the next showElapsedTime draw, whatever second it shows.
 void forgetShownSecond();
 
-void drawRealtimeScreen(const ScreenRect& area, const Population& population);
-// 500 noisy perceptions of a test individual, one yellow pixel each, in a box outlined in
-// the current colour.
-void drawPrcScatter(const ScreenRect& box);
+void drawRealtimeScreen(const ScreenRect& area, const Population& population,
+                        const PrcScatter& scatter);
+// The noisy perceptions of a test individual (the engine's start draws them), one yellow
+// pixel each, in a box outlined in the current colour.
+void drawPrcScatter(const ScreenRect& box, const PrcScatter& scatter);
 void drawPeriodHistogram(const ScreenRect& box, const Population& population);
 // The same histogram over any set of periods (the automaton's cells); with no spread,
 // bin 9 holds all of them.

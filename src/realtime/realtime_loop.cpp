@@ -14,12 +14,13 @@
 #include "platform/activity.hpp"
 #include "platform/chirp_sound.hpp"
 #include "platform/clock.hpp"
+#include "platform/heap.hpp"
 #include "platform/keyboard.hpp"
+#include "platform/random.hpp"
 #include "realtime/realtime.hpp"
 #include "realtime/realtime_dialog.hpp"
 #include "realtime/realtime_display.hpp"
 #include "realtime/realtime_sound.hpp"
-#include "realtime/scheduler.hpp"
 #include "textui/windows.hpp"
 
 namespace zirp {
@@ -33,84 +34,59 @@ std::int64_t nextSecondChange(Millis now) {
   return second * 1000 + 1;
 }
 
+// What a pass shows of the chirps that fell due.
+struct ShownOnScreen {
+  const ChorusRun& chorus;
+  void chirpEnded(const ChirpEvent& end) const { drawIndividual(end.x, end.y, false, chorus.area); }
+  void chirpStarted(const ChirpEvent& onset) const {
+    drawIndividual(onset.x, onset.y, true, chorus.area);
+    noteLiveOnset(onset.time, onset.index);
+    if (chirpSoundsOn()) {
+      playChirp(chirpSoundFor(chorus.mode, chorus.area, onset.index, onset.x,
+                              chorus.settings.chirpDuration));
+    }
+  }
+};
+
 }  // namespace
 
-ScreenRect populationArea(RealtimeMode mode) {
-  switch (mode) {
-    case AllTogether:
-      return {170, 50, 450, 290};
-    case Line:
-      return {10, 200, 610, 250};
-    default:  // the plane couplings
-      break;
-  }
-  return {200, 50, 420, 270};
-}
-
-void startRealtimeRun(RealtimeRun& run, RealtimeMode mode) {
-  const SimSettings& s = simSettings();
-  run = RealtimeRun{};
-  run.mode = mode;
-  run.area = populationArea(mode);
-  run.count = s.individualCount;
-  switch (mode) {
-    case AllTogether:
-      layoutScattered(run.area, run.population);
-      break;
-    case Line:
-      layoutLine(run.area, run.population);
-      break;
-    default:  // the plane couplings
-      assert(isPlaneMode(mode));
-      layoutSquareGrid(run.area, run.population);
-      run.side = wholeSquareRoot(run.count);
-      break;
-  }
-  drawRealtimeScreen(run.area, run.population);
-  setStartTimes(run.population, s.synchronousStart);
+void startRealtimeRun(RealtimeRun& run, RunMode mode) {
+  finishRealtimeRun(run);
+  ChorusRun& chorus = run.chorus;
+  // The run takes over the process's sequence and heap budget for its time.
+  chorus.events.allocationBudget = machineAllocationBudget();
+  run.holdsProcessState = true;
+  const PrcScatter scatter = startChorus(chorus, mode, simSettings(), randomState(), clockMillis());
+  simSettings().runStartMillis = chorus.runStartMillis;
+  drawRealtimeScreen(chorus.area, chorus.population, scatter);
   // The elapsed time must show from the first pass, even when the run starts in the
   // second that an earlier run showed last.
   forgetShownSecond();
-  for (int i = 1; i <= run.count; ++i) {
-    const Oscillator& o = run.population[i];
-    if (o.chirping) appendEvent(run.onsetQueue, o.cycleStart, i, o.x, o.y);
+  for (int i = 1; i <= chorus.count; ++i) {
+    drawIndividual(chorus.population[i].x, chorus.population[i].y, false, chorus.area);
   }
-  for (int i = 1; i <= run.count; ++i) {
-    drawIndividual(run.population[i].x, run.population[i].y, false, run.area);
-  }
-  run.now = simSettings().runStartMillis;
+  run.now = chorus.runStartMillis;
 }
 
 bool realtimePass(RealtimeRun& run) {
   run.now = clockMillis();
   showElapsedTime(run.now);
-  ChirpQueue& ends = run.endQueue;
-  while (!queueEmpty(ends) && ends.head->time <= run.now) {
-    drawIndividual(ends.head->x, ends.head->y, false, run.area);
-    removeHead(ends);
-  }
-  ChirpQueue& onsets = run.onsetQueue;
-  const std::int32_t duration = simSettings().chirpDuration;
-  while (!queueEmpty(onsets) && onsets.head->time <= run.now) {
-    const ChirpEvent& head = *onsets.head;
-    drawIndividual(head.x, head.y, true, run.area);
-    noteLiveOnset(head.time, head.index);
-    if (chirpSoundsOn()) playChirp(chirpSoundFor(run.mode, run.area, head.index, head.x, duration));
-    appendEvent(ends, wrappingAdd(head.time, duration), head.index, head.x, head.y);
-    removeHead(onsets);
-  }
-  refillOnsets(run);
+  replayDueEvents(run.chorus, run.now, ShownOnScreen{run.chorus});
+  refillOnsets(run.chorus);
   if (keyPressed() && readKey() == key::Esc) return false;
   return true;
 }
 
 Millis nextWakeMillis(const RealtimeRun& run) {
-  if (refillNeeded(run)) return run.now;
+  const ChorusRun& chorus = run.chorus;
+  if (refillNeeded(chorus)) return run.now;
   std::int64_t wake = nextSecondChange(run.now);
-  if (!queueEmpty(run.onsetQueue) && run.onsetQueue.head->time < wake) {
-    wake = run.onsetQueue.head->time;
+  if (!queueEmpty(chorus.onsetQueue) && chorus.onsetQueue.head->time < wake) {
+    wake = chorus.onsetQueue.head->time;
   }
-  if (!queueEmpty(run.endQueue) && run.endQueue.head->time < wake) wake = run.endQueue.head->time;
+  if (!queueEmpty(chorus.endQueue) && chorus.endQueue.head->time < wake) {
+    wake = chorus.endQueue.head->time;
+  }
   return static_cast<Millis>(wake);
 }
 
@@ -122,16 +98,20 @@ void runRealtimeLoop(RealtimeRun& run) {
 }
 
 void finishRealtimeRun(RealtimeRun& run) {
-  freeQueue(run.onsetQueue);
-  freeQueue(run.endQueue);
+  ChorusRun& chorus = run.chorus;
+  finishChorus(chorus);
+  if (!run.holdsProcessState) return;
+  run.holdsProcessState = false;
+  randomState() = chorus.random;
+  machineAllocationBudget() = chorus.events.allocationBudget;
 }
 
-void runRealtime(RealtimeMode mode) {
+void runRealtime(RunMode mode) {
   RealtimeRun run;
   setActivity(Activity::View);
   try {
     startRealtimeRun(run, mode);
-    startLiveSynchrony(liveSynchrony(), run.count, simSettings().runStartMillis);
+    startLiveSynchrony(liveSynchrony(), run.chorus.count, run.chorus.runStartMillis);
     runRealtimeLoop(run);
   } catch (...) {
     stopLiveSynchrony(liveSynchrony());

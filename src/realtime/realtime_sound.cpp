@@ -5,8 +5,7 @@
 
 namespace zirp {
 
-ChirpSound chirpSoundFor(RealtimeMode mode, const ScreenRect& area, int index, int x,
-                         int durationMs) {
+ChirpSound chirpSoundFor(RunMode mode, const ScreenRect& area, int index, int x, int durationMs) {
   ChirpSound sound;
   sound.index = index;
   sound.pitchHz = chirpPitchHz(index);

@@ -10,7 +10,6 @@
 namespace zirp {
 
 // `x` is the individual's position within `area`, as the population keeps it.
-ChirpSound chirpSoundFor(RealtimeMode mode, const ScreenRect& area, int index, int x,
-                         int durationMs);
+ChirpSound chirpSoundFor(RunMode mode, const ScreenRect& area, int index, int x, int durationMs);
 
 }  // namespace zirp

@@ -72,7 +72,7 @@ bool drawSingleColumn(const Population& displayState) {
   if (!nextColumn(x, top)) return false;
   const SimSettings& s = simSettings();
   const int width = s.traceWidth;
-  const int count = populationCount();
+  const int count = populationCount(s);
   // A band that fits is at most the screen's height, so the column is built whole and
   // written in one go. Each trace is stored eight pixels at a time (a loop of single bytes
   // becomes a call of memset per trace); the slack takes the last store's overhang.
@@ -93,7 +93,7 @@ bool drawSummedColumn(const Population& displayState) {
   std::int32_t top = 0;
   if (!nextColumn(x, top)) return false;
   const SimSettings& s = simSettings();
-  const int count = populationCount();
+  const int count = populationCount(s);
   int chirping = 0;
   for (int i = 1; i <= count; ++i) chirping += displayState[i].chirping ? 1 : 0;
   const int y0 = static_cast<int>(top);

@@ -11,13 +11,6 @@
 
 namespace zirp {
 
-// The individuals in use, 1..count; the dialogs keep the count within the capacity.
-inline int populationCount() {
-  const int count = simSettings().individualCount;
-  assert(count >= 0 && count <= kPopulationCapacity);
-  return std::clamp(count, 0, kPopulationCapacity);
-}
-
 // Columns of a band; column c is drawn at x = c + 10.
 constexpr int kTraceColumns = 619;
 

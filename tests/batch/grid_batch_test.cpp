@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "grid/grid_display.hpp"
+#include "grid/grid_view.hpp"
 #include "machine_fixture.hpp"
 #include "model/settings.hpp"
 #include "platform/random.hpp"
@@ -36,29 +37,26 @@ class GridBatchTest : public MachineTest {
   }
 
   std::vector<Row> batchRows(std::uint64_t seed, std::int64_t steps) {
-    const SimSettings settings = simSettings();
-    resetMachine(&frontend);
-    seedRandom(seed);
     std::vector<Row> rows;
     GridBatchSink sink;
     sink.row = [&rows](const GridChirpRow& r) {
       rows.push_back({r.timeMs, r.row, r.column, r.onsetMs});
       return true;
     };
-    runGridBatch(steps, sink);
-    simSettings() = settings;  // the fit may have changed the cell size
+    runGridBatch(simSettings(), seed, steps, sink);
     return rows;
   }
 
   // The view's own steps, with its screen sink, recording what it is asked to start.
   std::vector<Row> viewRows(std::uint64_t seed, std::int64_t steps) {
+    const SimSettings settings = simSettings();
     resetMachine(&frontend);
     seedRandom(seed);
     startGraphics();
     Grid grid;
-    EXPECT_TRUE(buildGrid(grid));
-    ScreenRect rect;
-    drawGridScreen(grid, rect);
+    PrcScatter scatter;
+    EXPECT_TRUE(startGrid(grid, simSettings(), randomState(), scatter));
+    const ScreenRect rect = startGridScreen(grid, scatter);
     struct Recorder {
       GridScreenSink screen;
       std::vector<Row>* rows;
@@ -82,6 +80,7 @@ class GridBatchTest : public MachineTest {
       now += simSettings().gridTimeStep;
     }
     freeGrid(grid);
+    simSettings() = settings;  // the fit may have changed the cell size
     return rows;
   }
 };
@@ -114,8 +113,6 @@ TEST_F(GridBatchTest, SameSeedSameRowsAndTheViewsChirpStarts) {
 }
 
 TEST_F(GridBatchTest, StepSinkSeesEveryStepAndCanStopTheRun) {
-  resetMachine(&frontend);
-  seedRandom(3);
   std::vector<Millis> times;
   double phaseSum = 0;
   GridBatchSink sink;
@@ -126,7 +123,7 @@ TEST_F(GridBatchTest, StepSinkSeesEveryStepAndCanStopTheRun) {
     for (int i = 0; i < grid.count; ++i) phaseSum += gridCellPhase(grid.cells[i], now);
     return times.size() < 5;
   };
-  runGridBatch(100, sink);
+  runGridBatch(simSettings(), 3, 100, sink);
   EXPECT_EQ(times, (std::vector<Millis>{10000, 10010, 10020, 10030, 10040}));
   EXPECT_GT(phaseSum, 0);
 }

@@ -47,7 +47,7 @@ std::vector<Dialog> everyDialog() {
                      {oscillatorSetupFields().begin(), oscillatorSetupFields().end()},
                      oscillatorSetupForm(),
                      0});
-  for (const int mode : {0, 1, 2, 3}) {
+  for (const RunMode mode : {AllTogether, Line, PlaneFour, PlaneEight}) {
     dialogs.push_back({"realtime", realtimeSetupFields(mode), realtimeSetupForm(mode), 0});
   }
   dialogs.push_back({"sequence", sequenceSetupFields(), sequenceSetupForm(), 0});
@@ -121,7 +121,7 @@ TEST_F(SettingsTableTest, EveryDialogStoresEachFieldIntoItsSetting) {
     if (std::string(d.name) == "grid") storeGridSetup(form);
     if (std::string(d.name) == "realtime") {
       // Fields 8 only in the plane; storing without squaring keeps the count comparable.
-      storeRealtimeSetup(form, d.fields.size() == 8 ? 2 : 0);
+      storeRealtimeSetup(form, d.fields.size() == 8 ? PlaneFour : AllTogether);
     }
     for (std::size_t k = 0; k < d.fields.size(); ++k) {
       const SettingInfo& s = settingNamed(d.fields[k].setting);
@@ -147,7 +147,8 @@ TEST_F(SettingsTableTest, SetAcceptsExactlyTheTablesRangeInTheModesThatReadIt) {
                                 }());
       const bool planeContradiction =
           name == "fourNeighbours" && mode == PlaneFour;  // four neighbours by its name
-      EXPECT_EQ(applyBatchSetting(mode, atLow, error), readsSetting(s, mode) && !planeContradiction)
+      EXPECT_EQ(applyBatchSetting(simSettings(), mode, atLow, error),
+                readsSetting(s, mode) && !planeContradiction)
           << atLow << " in " << runModeName(mode) << ": " << error;
     }
     if (s.kind == SettingKind::Boolean) continue;
@@ -162,10 +163,11 @@ TEST_F(SettingsTableTest, SetAcceptsExactlyTheTablesRangeInTheModesThatReadIt) {
     const double below = step > 0 ? s.low - step : std::nextafter(s.low, -1e9);
     const double above = step > 0 ? s.high + step : std::nextafter(s.high, 1e9);
     std::string error;
-    EXPECT_TRUE(applyBatchSetting(reader, name + "=" + text(s.high), error)) << error;
+    EXPECT_TRUE(applyBatchSetting(simSettings(), reader, name + "=" + text(s.high), error))
+        << error;
     EXPECT_EQ(s.read(simSettings()), s.high) << name;
-    EXPECT_FALSE(applyBatchSetting(reader, name + "=" + text(below), error)) << name;
-    EXPECT_FALSE(applyBatchSetting(reader, name + "=" + text(above), error)) << name;
+    EXPECT_FALSE(applyBatchSetting(simSettings(), reader, name + "=" + text(below), error)) << name;
+    EXPECT_FALSE(applyBatchSetting(simSettings(), reader, name + "=" + text(above), error)) << name;
   }
 }
 
@@ -189,8 +191,9 @@ TEST_F(SettingsTableTest, EveryOptionReadsARealByTheOneRule) {
                {"0.5.", false}, {"+0.5", false}, {" 0.5", false}, {"0,5", false}};
   for (const Case& c : cases) {
     std::string error;
-    EXPECT_EQ(applyBatchSetting(AllTogether, std::string("phaseSpread=") + c.text, error),
-              c.accepted)
+    EXPECT_EQ(
+        applyBatchSetting(simSettings(), AllTogether, std::string("phaseSpread=") + c.text, error),
+        c.accepted)
         << c.text;
     ResearchOptions options;
     options.syncLevel = c.text;

@@ -26,11 +26,9 @@ class DisplayTest : public GridTest {
   }
   ScreenRect drawScreen() {
     if (grid.count == 0) {
-      EXPECT_TRUE(buildGrid(grid));
+      EXPECT_TRUE(buildGrid(grid, simSettings(), randomState()));
     }
-    ScreenRect rect;
-    drawGridScreen(grid, rect);
-    return rect;
+    return startGridScreen(grid, drawPrcPerceptions(grid.settings, grid.random));
   }
 };
 
@@ -212,7 +210,7 @@ TEST_F(DisplayTest, ScreenPhaseColourAgreesWithTheRuleEverywhere) {
       times.push_back(elapsed);
     }
     for (const std::int32_t elapsed : times) {
-      cell.cycleStart = gridmath::sub(now, elapsed);
+      cell.cycleStart = wrappingSubtract(now, elapsed);
       sink.drawCellPhase(cell, column, row, now);
       ASSERT_EQ(pixel(x + 5, y + 5), phaseColour(cellPhasePercent(cell, now))) << elapsed;
     }

@@ -23,12 +23,12 @@ TEST_F(EngineTest, BuildDrawsPeriodAndStartCellByCellInRowMajorOrder) {
   simSettings().gridRows = 3;
   simSettings().gridColumns = 4;
   seedRandom(11);
-  ASSERT_TRUE(buildGrid(grid));
+  ASSERT_TRUE(buildGrid(grid, simSettings(), randomState()));
   ASSERT_EQ(grid.count, 12);
   seedRandom(11);
   for (int i = 0; i < grid.count; ++i) {
-    const auto period = static_cast<std::int16_t>(drawPeriod());
-    const Millis start = kGridStartMillis - roundHalfAway(period * uniformReal());
+    const auto period = static_cast<std::int16_t>(drawPeriod(simSettings(), randomState()));
+    const Millis start = kGridStartMillis - roundHalfAway(period * uniformReal(randomState()));
     EXPECT_EQ(grid.cells[i].period, period) << i;
     EXPECT_EQ(grid.cells[i].cycleStart, start) << i;
     EXPECT_EQ(grid.cells[i].chirpOnset, start) << i;
@@ -171,7 +171,7 @@ TEST_F(EngineTest, FirstStepOfRandomStartAnswersNothingAndChirpsOnlyCellsDueAtOn
   simSettings().gridRows = 40;
   simSettings().gridColumns = 40;
   seedRandom(5);
-  ASSERT_TRUE(buildGrid(grid));
+  ASSERT_TRUE(buildGrid(grid, simSettings(), randomState()));
   std::set<int> due;
   for (int i = 0; i < grid.count; ++i) {
     if (grid.cells[i].cycleStart + grid.cells[i].period <= kGridStartMillis) due.insert(i);
@@ -219,7 +219,8 @@ TEST_F(EngineTest, RecordStimulusKeepsTheLaterOnsetAndIgnoresOnesDuringAChirp) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     quiet(0);
-    for (const Offer& o : c.offers) recordStimulus(cell(1, 1), o.onset, 0, o.now);
+    for (const Offer& o : c.offers)
+      recordStimulus(gridStepSettings(simSettings()), cell(1, 1), o.onset, 0, o.now);
     EXPECT_EQ(cell(1, 1).stimulus[0], c.slot);
     EXPECT_EQ(cell(1, 1).stimulus[1], 0);
   }
@@ -228,13 +229,14 @@ TEST_F(EngineTest, RecordStimulusKeepsTheLaterOnsetAndIgnoresOnesDuringAChirp) {
 TEST_F(EngineTest, AnOnsetEqualToTheCycleStartIsNeverAnswered) {
   build(1, 1, false);
   quiet(kGridStartMillis - 20);
-  recordStimulus(cell(1, 1), kGridStartMillis - 20, 0, kGridStartMillis - 15);
+  recordStimulus(gridStepSettings(simSettings()), cell(1, 1), kGridStartMillis - 20, 0,
+                 kGridStartMillis - 15);
   EXPECT_EQ(cell(1, 1).stimulus[0], 0);
-  const RandomState randomBefore = randomState();
+  const RandomState randomBefore = grid.random;
   NoGridDrawing sink;
   stepGrid(grid, kGridStartMillis, 0, sink);
   EXPECT_EQ(cell(1, 1).cycleStart, kGridStartMillis - 20);
-  EXPECT_EQ(0, std::memcmp(&randomBefore, &randomState(), sizeof randomBefore));
+  EXPECT_EQ(0, std::memcmp(&randomBefore, &grid.random, sizeof randomBefore));
 }
 
 TEST_F(EngineTest, GridPhaseResponseIsTheModelsRuleWithTheClamp) {
@@ -247,10 +249,10 @@ TEST_F(EngineTest, GridPhaseResponseIsTheModelsRuleWithTheClamp) {
       Oscillator o;
       o.period = 1000;
       o.cycleStart = 3000;
-      applyPhaseResponse(o, 3000 + t);
+      applyPhaseResponse(simSettings(), randomState(), o, 3000 + t);
       const RandomState afterModel = randomState();
       seedRandom(static_cast<std::uint64_t>(t));
-      const Millis n = gridPhaseResponse(3000, 3000 + t, 1000);
+      const Millis n = gridPhaseResponse(simSettings(), randomState(), 3000, 3000 + t, 1000);
       const Millis expected = o.cycleStart + 1000 < 3000 + t ? 3000 + t - 1000 : o.cycleStart;
       EXPECT_EQ(n, expected);
       EXPECT_EQ(0, std::memcmp(&afterModel, &randomState(), sizeof afterModel));
@@ -259,8 +261,8 @@ TEST_F(EngineTest, GridPhaseResponseIsTheModelsRuleWithTheClamp) {
   // A curve that advances by half a period: the new cycle may not end before the onset.
   noiseOff();
   simSettings().aboveJump = {-0.5, 0, 0, 0};
-  EXPECT_EQ(gridPhaseResponse(0, 900, 1000), -100);  // not -500
-  EXPECT_EQ(gridPhaseResponse(0, 750, 1000), -250);
+  EXPECT_EQ(gridPhaseResponse(simSettings(), randomState(), 0, 900, 1000), -100);  // not -500
+  EXPECT_EQ(gridPhaseResponse(simSettings(), randomState(), 0, 750, 1000), -250);
 }
 
 TEST_F(EngineTest, AClampedCellChirpsInTheSameStepWithTheHeardOnset) {
@@ -290,7 +292,7 @@ TEST_F(EngineTest, AnsweredStimulusOverwritesWhatAnEarlierNeighbourWrote) {
   cell(1, 2).cycleStart = 19400;  // the right one heard an onset at 19985
   cell(1, 2).chirpOnset = 19400;
   cell(1, 2).stimulus[1] = 585;
-  const Millis answered = gridPhaseResponse(19400, 19985, 1000);
+  const Millis answered = gridPhaseResponse(simSettings(), randomState(), 19400, 19985, 1000);
   ASSERT_NE(answered, 19400);
   NoGridDrawing sink;
   stepGrid(grid, now, 1, sink);
@@ -324,7 +326,7 @@ TEST_F(EngineTest, AStimulusOutsideTheWindowIsNeitherAnsweredNorCleared) {
 
 TEST_F(EngineTest, ChirpEndsWhenItsDurationIsOverUnlessTheCellIsDueAgain) {
   build(1, 1, false);
-  simSettings().chirpDuration = 250;
+  grid.settings.chirpDuration = 250;
   quiet(kGridStartMillis - 300, 300);
   RecordingSink sink;
   Millis now = kGridStartMillis;
@@ -340,7 +342,7 @@ TEST_F(EngineTest, ChirpEndsWhenItsDurationIsOverUnlessTheCellIsDueAgain) {
   EXPECT_EQ(got, expected);
 
   // A chirp longer than the period: the cell stays chirping into the next chirp.
-  simSettings().chirpDuration = 400;
+  grid.settings.chirpDuration = 400;
   quiet(kGridStartMillis - 300, 300);
   sink.drawn.clear();
   now = kGridStartMillis;
@@ -387,10 +389,10 @@ TEST_F(EngineTest, SkippedVisitsChangeNothing) {
       seedRandom(31);
       build(c.rows, c.columns, c.torus);
       // The same cells, moved to the case's time.
-      const Millis shift = gridmath::sub(c.start, kGridStartMillis);
+      const Millis shift = wrappingSubtract(c.start, kGridStartMillis);
       for (int i = 0; i < grid.count; ++i) {
-        grid.cells[i].cycleStart = gridmath::add(grid.cells[i].cycleStart, shift);
-        grid.cells[i].chirpOnset = gridmath::add(grid.cells[i].chirpOnset, shift);
+        grid.cells[i].cycleStart = wrappingAdd(grid.cells[i].cycleStart, shift);
+        grid.cells[i].chirpOnset = wrappingAdd(grid.cells[i].chirpOnset, shift);
       }
       RecordingSink sink;
       Millis now = c.start;
@@ -400,7 +402,7 @@ TEST_F(EngineTest, SkippedVisitsChangeNothing) {
           for (int i = 0; i < grid.count; ++i) grid.cells[i].visitFrom = kVisitNow;
         }
         stepGrid(grid, now, slot, sink);
-        now = gridmath::add(now, c.timeStep);
+        now = wrappingAdd(now, c.timeStep);
         slot = 1 - slot;
       }
       drawn[forced] = sink.drawn;
@@ -433,16 +435,16 @@ TEST_F(EngineTest, BuildThatRunsOutOfMemoryKeepsWhatItCreatedForFreeGrid) {
   } cases[] = {{0, 0}, {1, 0}, {2, 1}, {51, 50}, {100, 99}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.budget);
-    setAllocationBudget(c.budget);
-    EXPECT_FALSE(buildGrid(grid));
+    grid.allocationBudget = c.budget;
+    EXPECT_FALSE(buildGrid(grid, simSettings(), randomState()));
     EXPECT_EQ(grid.count, c.created);
     for (int i = 0; i + 1 < grid.count; ++i) EXPECT_EQ(grid.cells[i].next, i + 1);
     freeGrid(grid);
     EXPECT_EQ(grid.count, 0);
     EXPECT_EQ(grid.cells, nullptr);
   }
-  setAllocationBudget(101);
-  EXPECT_TRUE(buildGrid(grid));
+  grid.allocationBudget = 101;
+  EXPECT_TRUE(buildGrid(grid, simSettings(), randomState()));
   EXPECT_EQ(grid.count, 100);
 }
 

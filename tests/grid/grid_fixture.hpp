@@ -11,6 +11,7 @@
 #include "machine_fixture.hpp"
 #include "model/settings.hpp"
 #include "platform/heap.hpp"
+#include "platform/random.hpp"
 
 namespace zirp {
 
@@ -46,16 +47,19 @@ class GridTest : public MachineTest {
     MachineTest::TearDown();
   }
 
-  static void noiseOff() {
-    simSettings().phaseSpread = 0;
-    simSettings().shiftSpread = 0;
+  // No noise, in the process's settings and in the grid's.
+  void noiseOff() {
+    for (SimSettings* s : {&simSettings(), &grid.settings}) {
+      s->phaseSpread = 0;
+      s->shiftSpread = 0;
+    }
   }
 
   void build(int rows, int columns, bool torus) {
     simSettings().gridRows = static_cast<std::int16_t>(rows);
     simSettings().gridColumns = static_cast<std::int16_t>(columns);
     simSettings().gridTorus = torus;
-    ASSERT_TRUE(buildGrid(grid));
+    ASSERT_TRUE(buildGrid(grid, simSettings(), randomState()));
   }
 
   GridCell& cell(int row, int column) { return grid.cells[(row - 1) * grid.columns + column - 1]; }

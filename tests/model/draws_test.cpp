@@ -61,22 +61,22 @@ TEST(RoundHalfAway, AgreesWithTheLibraryRoundNextToEveryHalf) {
 }
 
 TEST_F(DrawsTest, NormalDrawUsesTwelveNumbersAndStaysWithinSixSpreads) {
-  EXPECT_EQ(numbersUsedBy([] { normalDraw(0.0, 1.0); }), 12);
-  EXPECT_EQ(numbersUsedBy([] { normalDraw(5.0, 0.0); }), 12);
+  EXPECT_EQ(numbersUsedBy([] { normalDraw(randomState(), 0.0, 1.0); }), 12);
+  EXPECT_EQ(numbersUsedBy([] { normalDraw(randomState(), 5.0, 0.0); }), 12);
   for (int i = 0; i < 2000; ++i) {
-    const double value = normalDraw(10.0, 2.0);
+    const double value = normalDraw(randomState(), 10.0, 2.0);
     EXPECT_GE(value, -2.0);
     EXPECT_LT(value, 22.0);
   }
-  EXPECT_EQ(normalDraw(0.7, 0.0), 0.7);
+  EXPECT_EQ(normalDraw(randomState(), 0.7, 0.0), 0.7);
 }
 
 TEST_F(DrawsTest, NormalDrawIsTheShiftedSumOfTwelveUniforms) {
   const RandomState start = randomState();
   double sum = 0.0;
-  for (int i = 0; i < 12; ++i) sum = sum + uniformReal();
+  for (int i = 0; i < 12; ++i) sum = sum + uniformReal(randomState());
   randomState() = start;
-  EXPECT_EQ(normalDraw(3.0, 0.5), (sum - 6.0) * 0.5 + 3.0);
+  EXPECT_EQ(normalDraw(randomState(), 3.0, 0.5), (sum - 6.0) * 0.5 + 3.0);
 }
 
 // normalDraw sums whole numbers and scales once; that must give the bits of the plain sum
@@ -91,9 +91,10 @@ TEST_F(DrawsTest, NormalDrawMatchesThePlainSumOfRealsOverManyDraws) {
       const double mean = (i % 7 - 3) * 300.5, spread = kSpreads[i % 10];
       const RandomState start = randomState();
       double sum = 0.0;
-      for (int k = 0; k < 12; ++k) sum = sum + uniformReal();
+      for (int k = 0; k < 12; ++k) sum = sum + uniformReal(randomState());
       randomState() = start;
-      ASSERT_EQ(normalDraw(mean, spread), (sum - 6.0) * spread + mean) << seed << " " << i;
+      ASSERT_EQ(normalDraw(randomState(), mean, spread), (sum - 6.0) * spread + mean)
+          << seed << " " << i;
     }
   }
 }
@@ -110,18 +111,19 @@ TEST_F(DrawsTest, ResponsesOfManyHearersMatchOneCallEach) {
     std::vector<std::int16_t> hearers;
     const int count = static_cast<int>(seed * 5 % 200);
     for (int i = 1; i <= count; ++i) {
-      population[i].period = i % 23 == 0 ? 0 : 500 + uniformInt(4000);
-      population[i].cycleStart = uniformInt(6000) - 3000;
+      population[i].period = i % 23 == 0 ? 0 : 500 + uniformInt(randomState(), 4000);
+      population[i].cycleStart = uniformInt(randomState(), 6000) - 3000;
       if (i % 3 != 0) hearers.push_back(static_cast<std::int16_t>(i));
     }
-    const Millis chirpTime = uniformInt(3000);
+    const Millis chirpTime = uniformInt(randomState(), 3000);
     Population expected = population;
     const RandomState start = randomState();
-    for (const std::int16_t h : hearers) applyPhaseResponse(expected[h], chirpTime);
+    for (const std::int16_t h : hearers)
+      applyPhaseResponse(simSettings(), randomState(), expected[h], chirpTime);
     const RandomState expectedEnd = randomState();
     randomState() = start;
-    applyPhaseResponses(simSettings(), population, hearers.data(), static_cast<int>(hearers.size()),
-                        chirpTime);
+    applyPhaseResponses(simSettings(), randomState(), population, hearers.data(),
+                        static_cast<int>(hearers.size()), chirpTime);
     for (int i = 1; i <= count; ++i) {
       ASSERT_EQ(population[i].cycleStart, expected[i].cycleStart) << seed << " " << i;
     }
@@ -131,10 +133,10 @@ TEST_F(DrawsTest, ResponsesOfManyHearersMatchOneCallEach) {
 
 TEST_F(DrawsTest, UniformPeriodsCoverMeanPlusMinusSpreadWithOneNumberEach) {
   simSettings().gaussianPeriods = false;
-  EXPECT_EQ(numbersUsedBy([] { drawPeriod(); }), 1);
+  EXPECT_EQ(numbersUsedBy([] { drawPeriod(simSettings(), randomState()); }), 1);
   std::set<std::int32_t> seen;
   for (int i = 0; i < 201 * 100; ++i) {
-    const std::int32_t period = drawPeriod();
+    const std::int32_t period = drawPeriod(simSettings(), randomState());
     ASSERT_GE(period, 1900);
     ASSERT_LE(period, 2100);
     seen.insert(period);
@@ -143,10 +145,10 @@ TEST_F(DrawsTest, UniformPeriodsCoverMeanPlusMinusSpreadWithOneNumberEach) {
 }
 
 TEST_F(DrawsTest, GaussianPeriodsUseTwelveNumbersAndStayWithinSixSpreads) {
-  EXPECT_EQ(numbersUsedBy([] { drawPeriod(); }), 12);
+  EXPECT_EQ(numbersUsedBy([] { drawPeriod(simSettings(), randomState()); }), 12);
   std::int32_t low = 1 << 30, high = 0;
   for (int i = 0; i < 20000; ++i) {
-    const std::int32_t period = drawPeriod();
+    const std::int32_t period = drawPeriod(simSettings(), randomState());
     low = std::min(low, period);
     high = std::max(high, period);
   }
@@ -162,7 +164,8 @@ TEST_F(DrawsTest, ZeroSpreadGivesTheMeanPeriodForBothDistributions) {
   simSettings().meanPeriod = 1234;
   for (bool gaussian : {true, false}) {
     simSettings().gaussianPeriods = gaussian;
-    for (int i = 0; i < 100; ++i) ASSERT_EQ(drawPeriod(), 1234) << gaussian;
+    for (int i = 0; i < 100; ++i)
+      ASSERT_EQ(drawPeriod(simSettings(), randomState()), 1234) << gaussian;
   }
 }
 
@@ -172,7 +175,7 @@ TEST_F(DrawsTest, PeriodsBelowOneMillisecondAreDrawnAgain) {
   simSettings().periodSpread = 500;
   int redrawn = 0;
   for (int i = 0; i < 5000; ++i) {
-    const int used = numbersUsedBy([] { ASSERT_GE(drawPeriod(), 1); });
+    const int used = numbersUsedBy([] { ASSERT_GE(drawPeriod(simSettings(), randomState()), 1); });
     ASSERT_EQ(used % 12, 0);
     redrawn += used > 12;
   }
@@ -181,7 +184,7 @@ TEST_F(DrawsTest, PeriodsBelowOneMillisecondAreDrawnAgain) {
   simSettings().gaussianPeriods = false;
   simSettings().meanPeriod = 100;
   for (int i = 0; i < 2000; ++i) {
-    const std::int32_t period = drawPeriod();
+    const std::int32_t period = drawPeriod(simSettings(), randomState());
     ASSERT_GE(period, 1);
     ASSERT_LE(period, 600);
   }
@@ -192,7 +195,7 @@ TEST_F(DrawsTest, AnImpossibleDistributionStillEndsWithOneMillisecond) {
   simSettings().periodSpread = 0;
   for (bool gaussian : {true, false}) {
     simSettings().gaussianPeriods = gaussian;
-    EXPECT_EQ(drawPeriod(), 1);
+    EXPECT_EQ(drawPeriod(simSettings(), randomState()), 1);
   }
 }
 
@@ -207,7 +210,8 @@ TEST_F(DrawsTest, DefaultCurveMatchesTheTableAndClips) {
       {0.72, -0.2128},                                // the jump itself belongs to the upper branch
       {0.75, -0.1865}, {0.95, -0.0111}, {0.97, 0.0},  // 0.0065 clipped: late chirps never delay
   };
-  for (const Case& c : cases) EXPECT_NEAR(phaseResponseCurve(c.phase), c.shift, 5e-5) << c.phase;
+  for (const Case& c : cases)
+    EXPECT_NEAR(phaseResponseCurve(simSettings(), c.phase), c.shift, 5e-5) << c.phase;
 }
 
 TEST_F(DrawsTest, CurveValuesAreBitExact) {
@@ -221,7 +225,8 @@ TEST_F(DrawsTest, CurveValuesAreBitExact) {
       {0.1, 0x1.02fde141ced77p-7},   {0.3, 0x1.b7a7363a4eb0ap-5},   {0.5, 0x1.8985f06f69448p-4},
       {0.75, -0x1.7e00d1b717590p-3}, {0.95, -0x1.6a93f290abb80p-7},
   };
-  for (const Case& c : cases) EXPECT_EQ(phaseResponseCurve(c.phase), c.shift) << c.phase;
+  for (const Case& c : cases)
+    EXPECT_EQ(phaseResponseCurve(simSettings(), c.phase), c.shift) << c.phase;
 }
 
 TEST_F(DrawsTest, CurveClipsOnlyInsideItsWindows) {
@@ -229,12 +234,12 @@ TEST_F(DrawsTest, CurveClipsOnlyInsideItsWindows) {
   // up to 0.8.
   simSettings().belowJump = {-0.1, 0, 0, 0};
   simSettings().aboveJump = {-0.1, 0, 0, 0};
-  EXPECT_EQ(phaseResponseCurve(0.39), 0.0);
-  EXPECT_EQ(phaseResponseCurve(0.4), -0.1);
+  EXPECT_EQ(phaseResponseCurve(simSettings(), 0.39), 0.0);
+  EXPECT_EQ(phaseResponseCurve(simSettings(), 0.4), -0.1);
   simSettings().belowJump = {0.1, 0, 0, 0};
   simSettings().aboveJump = {0.1, 0, 0, 0};
-  EXPECT_EQ(phaseResponseCurve(0.8), 0.1);
-  EXPECT_EQ(phaseResponseCurve(0.81), 0.0);
+  EXPECT_EQ(phaseResponseCurve(simSettings(), 0.8), 0.1);
+  EXPECT_EQ(phaseResponseCurve(simSettings(), 0.81), 0.0);
 }
 
 TEST_F(DrawsTest, NoiseFreeResponsesAreExactAndStillUseTheirNumbers) {
@@ -258,7 +263,10 @@ TEST_F(DrawsTest, NoiseFreeResponsesAreExactAndStillUseTheirNumbers) {
   for (const Case& c : cases) {
     Oscillator hearer;
     hearer.period = c.period;
-    EXPECT_EQ(numbersUsedBy([&] { applyPhaseResponse(hearer, c.chirp); }), c.numbers) << c.chirp;
+    EXPECT_EQ(
+        numbersUsedBy([&] { applyPhaseResponse(simSettings(), randomState(), hearer, c.chirp); }),
+        c.numbers)
+        << c.chirp;
     EXPECT_EQ(hearer.cycleStart, c.cycleStart) << c.chirp;
     EXPECT_EQ(hearer.period, c.period);
   }
@@ -271,7 +279,8 @@ TEST_F(DrawsTest, ShiftNoiseAppliesAlsoWhenTheCurveWasClipped) {
   for (int i = 0; i < 50; ++i) {
     Oscillator hearer;
     hearer.period = 2000;
-    applyPhaseResponse(hearer, 100);  // phase 0.05: curve clipped to 0
+    applyPhaseResponse(simSettings(), randomState(), hearer,
+                       100);  // phase 0.05: curve clipped to 0
     moved += hearer.cycleStart != 0;
     EXPECT_LT(std::abs(hearer.cycleStart), 6 * 0.02 * 2000 + 1);
   }
@@ -285,7 +294,7 @@ TEST_F(DrawsTest, ResponseArithmeticWrapsAtThirtyTwoBits) {
   hearer.period = 2000;
   hearer.cycleStart = std::numeric_limits<std::int32_t>::max() - 500;
   const Millis chirp = static_cast<Millis>(static_cast<std::uint32_t>(hearer.cycleStart) + 1000u);
-  applyPhaseResponse(hearer, chirp);
+  applyPhaseResponse(simSettings(), randomState(), hearer, chirp);
   EXPECT_EQ(hearer.cycleStart, std::numeric_limits<std::int32_t>::max() - 308);
 }
 

@@ -42,7 +42,7 @@ TEST_F(LayoutTest, LineSpacesIndividualsEvenlyThroughTheMiddle) {
   for (const Case& c : cases) {
     simSettings().individualCount = static_cast<std::int16_t>(c.count);
     Population population = untouchedPopulation();
-    layoutLine({c.x1, 200, c.x2, 250}, population);
+    layoutLine({c.x1, 200, c.x2, 250}, population, simSettings(), randomState());
     for (int i = 1; i <= c.count; ++i) {
       EXPECT_EQ(population[i].x, i * c.step) << c.x2 - c.x1 << " wide, " << c.count << ": " << i;
       EXPECT_EQ(population[i].y, 25);
@@ -59,7 +59,7 @@ TEST_F(LayoutTest, LineSpacesIndividualsEvenlyThroughTheMiddle) {
 TEST_F(LayoutTest, SquareGridFillsRowsFromTheTopLeft) {
   simSettings().individualCount = 16;
   Population population = untouchedPopulation();
-  layoutSquareGrid({200, 50, 420, 270}, population);
+  layoutSquareGrid({200, 50, 420, 270}, population, simSettings(), randomState());
   for (int j = 0; j < 16; ++j) {
     EXPECT_EQ(population[j + 1].x, 44 * (j % 4 + 1)) << j;
     EXPECT_EQ(population[j + 1].y, 44 * (j / 4 + 1)) << j;
@@ -67,7 +67,7 @@ TEST_F(LayoutTest, SquareGridFillsRowsFromTheTopLeft) {
 
   simSettings().individualCount = 1;
   population = untouchedPopulation();
-  layoutSquareGrid({200, 50, 420, 270}, population);
+  layoutSquareGrid({200, 50, 420, 270}, population, simSettings(), randomState());
   EXPECT_EQ(population[1].x, 110);
   EXPECT_EQ(population[1].y, 110);
 }
@@ -75,7 +75,9 @@ TEST_F(LayoutTest, SquareGridFillsRowsFromTheTopLeft) {
 TEST_F(LayoutTest, SquareGridWithANonSquareCountPlacesOnlyTheSquare) {
   simSettings().individualCount = 20;
   Population population = untouchedPopulation();
-  const int used = numbersUsedBy([&] { layoutSquareGrid({200, 50, 420, 270}, population); });
+  const int used = numbersUsedBy([&] {
+    layoutSquareGrid({200, 50, 420, 270}, population, simSettings(), randomState());
+  });
   EXPECT_EQ(used, 16 * 12);
   EXPECT_EQ(population[16].x, 176);
   EXPECT_EQ(population[16].y, 176);
@@ -89,8 +91,14 @@ TEST_F(LayoutTest, LayoutsDrawOnePeriodPerIndividual) {
   simSettings().individualCount = 9;
   simSettings().gaussianPeriods = false;
   Population population{};
-  EXPECT_EQ(numbersUsedBy([&] { layoutLine({0, 0, 600, 50}, population); }), 9);
-  EXPECT_EQ(numbersUsedBy([&] { layoutSquareGrid({0, 0, 220, 220}, population); }), 9);
+  EXPECT_EQ(numbersUsedBy([&] {
+              layoutLine({0, 0, 600, 50}, population, simSettings(), randomState());
+            }),
+            9);
+  EXPECT_EQ(numbersUsedBy([&] {
+              layoutSquareGrid({0, 0, 220, 220}, population, simSettings(), randomState());
+            }),
+            9);
 }
 
 void expectSpacedWithin(const Population& population, int count, int w, int h) {
@@ -112,7 +120,7 @@ TEST_F(LayoutTest, ScatterKeepsFifteenPixelsApartInOneDirection) {
   for (std::uint64_t seed = 1; seed <= 20; ++seed) {
     seedRandom(seed);
     Population population{};
-    layoutScattered(kAllTogetherArea, population);
+    layoutScattered(kAllTogetherArea, population, simSettings(), randomState());
     expectSpacedWithin(population, 150, 270, 230);
   }
 }
@@ -122,10 +130,10 @@ void unboundedScatter(const ScreenRect& area, Population& population, int count)
   const int w = area.x2 - area.x1 - 10;
   const int h = area.y2 - area.y1 - 10;
   for (int i = 1; i <= count; ++i) {
-    population[i].period = drawPeriod();
+    population[i].period = drawPeriod(simSettings(), randomState());
     for (;;) {
-      const int x = roundHalfAway(w * uniformReal()) + 5;
-      const int y = roundHalfAway(h * uniformReal()) + 5;
+      const int x = roundHalfAway(w * uniformReal(randomState())) + 5;
+      const int y = roundHalfAway(h * uniformReal(randomState())) + 5;
       bool free = true;
       for (int j = 1; j < i; ++j) {
         free = free && !(std::abs(x - population[j].x) < 15 && std::abs(y - population[j].y) < 15);
@@ -148,7 +156,7 @@ TEST_F(LayoutTest, ScatterUpToOneHundredFiftyIsPlainRandomPlacement) {
     const RandomState expectedEnd = randomState();
     seedRandom(seed);
     Population population{};
-    layoutScattered(kAllTogetherArea, population);
+    layoutScattered(kAllTogetherArea, population, simSettings(), randomState());
     EXPECT_EQ(std::memcmp(randomState().s, expectedEnd.s, sizeof expectedEnd.s), 0) << seed;
     for (int i = 1; i <= 150; ++i) {
       ASSERT_EQ(population[i].period, expected[i].period) << seed << " " << i;
@@ -172,7 +180,7 @@ void plainScatter(const ScreenRect& area, Population& population, int count) {
   for (int i = 1; i <= count; ++i) {
     population[i].cycleStart = 0;
     population[i].chirping = true;
-    population[i].period = drawPeriod();
+    population[i].period = drawPeriod(simSettings(), randomState());
     for (int rejected = 0;; ++rejected) {
       if (rejected == kScatterRejectionLimit) {
         const int xLow = 5 + std::min(w, 0), xHigh = 5 + std::max(w, 0);
@@ -192,7 +200,7 @@ void plainScatter(const ScreenRect& area, Population& population, int count) {
           if (k != i) {
             population[k].cycleStart = 0;
             population[k].chirping = true;
-            population[k].period = drawPeriod();
+            population[k].period = drawPeriod(simSettings(), randomState());
           }
           const auto cell = std::max_element(distance.begin(), distance.end()) - distance.begin();
           population[k].x = static_cast<std::int16_t>(xLow + cell % columns);
@@ -201,8 +209,8 @@ void plainScatter(const ScreenRect& area, Population& population, int count) {
         }
         return;
       }
-      const int x = roundHalfAway(w * uniformReal()) + 5;
-      const int y = roundHalfAway(h * uniformReal()) + 5;
+      const int x = roundHalfAway(w * uniformReal(randomState())) + 5;
+      const int y = roundHalfAway(h * uniformReal(randomState())) + 5;
       if (!tooClose(i, x, y)) {
         population[i].x = static_cast<std::int16_t>(x);
         population[i].y = static_cast<std::int16_t>(y);
@@ -234,7 +242,7 @@ TEST_F(LayoutTest, ScatterGivesThePlainFormsResult) {
       const RandomState expectedEnd = randomState();
       seedRandom(seed);
       Population population = untouchedPopulation();
-      layoutScattered(c.area, population);
+      layoutScattered(c.area, population, simSettings(), randomState());
       EXPECT_EQ(std::memcmp(randomState().s, expectedEnd.s, sizeof expectedEnd.s), 0)
           << c.count << " seed " << seed;
       for (int i = 0; i <= kPopulationCapacity; ++i) {
@@ -250,7 +258,7 @@ TEST_F(LayoutTest, ScatterGivesThePlainFormsResult) {
 TEST_F(LayoutTest, ScatterOfTwoHundredEndsInsideTheArea) {
   simSettings().individualCount = 200;
   Population population = untouchedPopulation();
-  layoutScattered(kAllTogetherArea, population);
+  layoutScattered(kAllTogetherArea, population, simSettings(), randomState());
   for (int i = 1; i <= 200; ++i) {
     EXPECT_GE(population[i].x, 5);
     EXPECT_LE(population[i].x, 275);
@@ -266,7 +274,7 @@ TEST_F(LayoutTest, ScatterFallbackSpreadsTheRestOverASmallArea) {
   // are placed where there is most room, so no two share a pixel.
   simSettings().individualCount = 40;
   Population population{};
-  layoutScattered({0, 0, 40, 40}, population);
+  layoutScattered({0, 0, 40, 40}, population, simSettings(), randomState());
   for (int i = 1; i <= 40; ++i) {
     ASSERT_GE(std::min(population[i].x, population[i].y), 5) << i;
     ASSERT_LE(std::max(population[i].x, population[i].y), 35) << i;
@@ -280,7 +288,7 @@ TEST_F(LayoutTest, ScatterFallbackSpreadsTheRestOverASmallArea) {
 TEST_F(LayoutTest, ScatterEndsInADegenerateArea) {
   simSettings().individualCount = 5;
   Population population{};
-  layoutScattered({100, 100, 100, 100}, population);
+  layoutScattered({100, 100, 100, 100}, population, simSettings(), randomState());
   for (int i = 1; i <= 5; ++i) {
     EXPECT_GE(population[i].x, -5);
     EXPECT_LE(population[i].x, 5);
@@ -290,13 +298,15 @@ TEST_F(LayoutTest, ScatterEndsInADegenerateArea) {
 TEST_F(LayoutTest, SynchronousStartChirpsEveryoneNow) {
   simSettings().individualCount = 30;
   Population population{};
-  layoutLine({0, 0, 600, 50}, population);
+  layoutLine({0, 0, 600, 50}, population, simSettings(), randomState());
   delayMs(1230);
-  const int used = numbersUsedBy([&] { setStartTimes(population, true); });
+  simSettings().synchronousStart = true;
+  const Millis now = clockMillis();
+  const int used =
+      numbersUsedBy([&] { setStartTimes(population, simSettings(), randomState(), now); });
   EXPECT_EQ(used, 0);
-  EXPECT_EQ(simSettings().runStartMillis, clockMillis());
   for (int i = 1; i <= 30; ++i) {
-    EXPECT_EQ(population[i].cycleStart, simSettings().runStartMillis);
+    EXPECT_EQ(population[i].cycleStart, now);
     EXPECT_TRUE(population[i].chirping);
   }
 }
@@ -309,10 +319,11 @@ TEST_F(LayoutTest, RandomStartFallsWithinTheFirstCycle) {
   int chirping = 0;
   for (int run = 0; run < 5; ++run) {
     Population population{};
-    layoutLine({0, 0, 600, 50}, population);
+    layoutLine({0, 0, 600, 50}, population, simSettings(), randomState());
     delayMs(500);
-    EXPECT_EQ(numbersUsedBy([&] { setStartTimes(population, false); }), 200);
-    const Millis now = simSettings().runStartMillis;
+    const Millis now = clockMillis();
+    EXPECT_EQ(numbersUsedBy([&] { setStartTimes(population, simSettings(), randomState(), now); }),
+              200);
     for (int i = 1; i <= 200; ++i) {
       const Oscillator& o = population[i];
       EXPECT_LE(now - o.period, o.cycleStart);

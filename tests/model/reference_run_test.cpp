@@ -26,9 +26,9 @@ TEST_F(ReferenceRunTest, ScatterAndRandomStartOfSeedOne) {
   };
   seedRandom(1);
   Population population{};
-  layoutScattered({170, 50, 450, 290}, population);
-  setStartTimes(population, false);
-  const Millis now = simSettings().runStartMillis;
+  layoutScattered({170, 50, 450, 290}, population, simSettings(), randomState());
+  const Millis now = clockMillis();
+  setStartTimes(population, simSettings(), randomState(), now);
   for (int i = 1; i <= 16; ++i) {
     const Expected& e = expected[i - 1];
     EXPECT_EQ(population[i].period, e.period) << i;
@@ -47,7 +47,7 @@ TEST_F(ReferenceRunTest, NoisyResponsesOfSeedSeven) {
   for (const Expected e : {Expected{1000, 187}, Expected{1500, -347}, Expected{100, 43}}) {
     Oscillator hearer;
     hearer.period = 2000;
-    applyPhaseResponse(hearer, e.chirp);
+    applyPhaseResponse(simSettings(), randomState(), hearer, e.chirp);
     EXPECT_EQ(hearer.cycleStart, e.cycleStart) << e.chirp;
   }
 }

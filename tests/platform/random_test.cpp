@@ -42,17 +42,17 @@ TEST_F(RandomTest, SeedOneGivesTheDocumentedSequence) {
   EXPECT_EQ(nextRandom(), 10590380919521690900ULL);
   EXPECT_EQ(nextRandom(), 7218738570589545383ULL);
   seedRandom(1);
-  EXPECT_EQ(uniformReal(), 0.7029218331588505);
-  EXPECT_EQ(uniformReal(), 0.5204366199388569);
+  EXPECT_EQ(uniformReal(randomState()), 0.7029218331588505);
+  EXPECT_EQ(uniformReal(randomState()), 0.5204366199388569);
 }
 
 TEST_F(RandomTest, UniformIntUsesOneNumberAndTruncates) {
   seedRandom(1);
-  const double u = uniformReal();
-  const double v = uniformReal();
+  const double u = uniformReal(randomState());
+  const double v = uniformReal(randomState());
   seedRandom(1);
-  EXPECT_EQ(uniformInt(201), static_cast<std::int32_t>(u * 201));
-  EXPECT_EQ(uniformInt(10), static_cast<std::int32_t>(v * 10));
+  EXPECT_EQ(uniformInt(randomState(), 201), static_cast<std::int32_t>(u * 201));
+  EXPECT_EQ(uniformInt(randomState(), 10), static_cast<std::int32_t>(v * 10));
 }
 
 }  // namespace

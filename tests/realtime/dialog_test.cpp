@@ -16,7 +16,7 @@ namespace {
 using DialogTest = RealtimeTest;
 
 TEST_F(DialogTest, OpensWithTheSettingsAsTheyAre) {
-  const Form all = realtimeSetupForm(0);
+  const Form all = realtimeSetupForm(AllTogether);
   EXPECT_EQ(all[0].valueText, "16");
   EXPECT_EQ(all[1].valueText, "Gau\xE1sch");  // code page 437
   EXPECT_EQ(all[1].choiceNumberText, "2");
@@ -29,7 +29,7 @@ TEST_F(DialogTest, OpensWithTheSettingsAsTheyAre) {
   EXPECT_TRUE(all[7].label.empty());
   for (int i = 0; i < 7; ++i) EXPECT_EQ(all[i].label.size(), 31u) << i;
 
-  const Form plane = realtimeSetupForm(3);
+  const Form plane = realtimeSetupForm(PlaneEight);
   EXPECT_EQ(plane[7].valueText, "vier");
   EXPECT_EQ(plane[7].label, "Anzahl der Nachbarn            ");
   EXPECT_TRUE(plane[8].label.empty());
@@ -46,7 +46,7 @@ TEST_F(DialogTest, FieldsHaveTheirLabelsKindsAndRanges) {
       {"Synchroner Start?              ", ChoiceField, 0, 0, {"Nein", "Ja"}},
       {"Anzahl der Nachbarn            ", ChoiceField, 0, 0, {"acht", "vier"}},
   };
-  expectFields(realtimeSetupForm(2), fields);
+  expectFields(realtimeSetupForm(PlaneFour), fields);
 }
 
 TEST_F(DialogTest, ConfirmedCountIsStoredAndSquaredOnlyInThePlane) {
@@ -63,7 +63,8 @@ TEST_F(DialogTest, ConfirmedCountIsStoredAndSquaredOnlyInThePlane) {
     typeKeys(std::string(c.typed) + "<Enter>");
     ASSERT_TRUE(realtimeSetupDialog(c.mode));
     EXPECT_EQ(simSettings().individualCount, c.stored) << c.mode << " " << c.typed;
-    EXPECT_EQ(realtimeSetupForm(c.mode)[0].valueText, std::to_string(c.stored));
+    EXPECT_EQ(realtimeSetupForm(static_cast<RunMode>(c.mode))[0].valueText,
+              std::to_string(c.stored));
     // Only the plane form stores the neighbourhood, and it opened on "acht".
     EXPECT_FALSE(simSettings().fourNeighbours);
   }
@@ -87,7 +88,7 @@ TEST_F(DialogTest, ChoosingEightNeighboursIsKeptForTheNextPlaneForm) {
   typeKeys("<Up><Space><Enter>");  // Up from field 1 reaches the last field
   ASSERT_TRUE(realtimeSetupDialog(2));
   EXPECT_FALSE(simSettings().fourNeighbours);
-  const Form next = realtimeSetupForm(2);
+  const Form next = realtimeSetupForm(PlaneFour);
   EXPECT_EQ(next[7].valueText, "acht");
   EXPECT_EQ(next[7].choiceNumberText, "1");
 }

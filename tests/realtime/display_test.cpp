@@ -114,8 +114,9 @@ TEST_F(DisplayTest, ScatterWithoutNoiseLiesOnTheBareCurve) {
         bool onCurve = false;
         for (int t = (x - 10) * 10; t <= (x - 10) * 10 + 9 && t <= 1000; ++t) {
           const double phase = t / 1000.0;
-          const int shift =
-              phase <= 0 || phase >= 1 ? 0 : roundHalfAway(phaseResponseCurve(phase) * 1000);
+          const int shift = phase <= 0 || phase >= 1
+                                ? 0
+                                : roundHalfAway(phaseResponseCurve(simSettings(), phase) * 1000);
           onCurve = onCurve || y == 60 - shift / 10;
         }
         count += !onCurve;
@@ -126,19 +127,19 @@ TEST_F(DisplayTest, ScatterWithoutNoiseLiesOnTheBareCurve) {
   };
   noiseOff();
   setDrawColour(11);
-  drawPrcScatter({10, 10, 110, 110});
+  drawPrcScatter({10, 10, 110, 110}, drawPrcPerceptions(simSettings(), randomState()));
   EXPECT_EQ(offCurve(), 0);
 
   resetCanvas();
   simSettings() = SimSettings{};
-  drawPrcScatter({10, 10, 110, 110});
+  drawPrcScatter({10, 10, 110, 110}, drawPrcPerceptions(simSettings(), randomState()));
   EXPECT_GT(offCurve(), 0);  // with noise the points leave it
 }
 
 TEST_F(DisplayTest, ScreenHasADoubleFrameWithBlackBetween) {
   const ScreenRect area = populationArea(Line);  // (10, 200, 610, 250)
   setPeriods(std::vector<std::int32_t>(4, 2000));
-  drawRealtimeScreen(area, population);
+  drawRealtimeScreen(area, population, drawPrcPerceptions(simSettings(), randomState()));
   const int midY = 225, midX = 300;
   const std::vector<int> across{pixel(7, midY), pixel(8, midY), pixel(9, midY), pixel(10, midY)};
   EXPECT_EQ(across, (std::vector<int>{11, 0, 11, 0}));
@@ -154,7 +155,7 @@ TEST_F(DisplayTest, ScreenHasADoubleFrameWithBlackBetween) {
 TEST_F(DisplayTest, IndividualIsARedRingFilledYellowOrGreyClippedToTheArea) {
   const ScreenRect area = populationArea(AllTogether);  // (170, 50, 450, 290)
   setPeriods(std::vector<std::int32_t>(4, 2000));
-  drawRealtimeScreen(area, population);
+  drawRealtimeScreen(area, population, drawPrcPerceptions(simSettings(), randomState()));
 
   drawIndividual(20, 30, true, area);
   EXPECT_EQ(pixel(190, 80), 14);

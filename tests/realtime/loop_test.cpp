@@ -120,18 +120,21 @@ TEST_F(LoopTest, RunOutOfMemoryEndsTheProgramWithAFailureAfterFreeingItsEvents) 
 }
 
 TEST_F(LoopTest, NextWakeIsTheEarliestHeadOrTheNextSecondOnceTheQueueIsFull) {
-  std::vector<Individual> individuals(16, {2000, 0});
-  buildRun(Line, individuals);
+  ChorusRun& chorus = run.chorus;
+  chorus.mode = Line;
+  chorus.count = 16;
+  chorus.settings.individualCount = 16;
+  for (int i = 1; i <= 16; ++i) chorus.population[i].period = 2000;
   run.now = 4321;
   EXPECT_EQ(nextWakeMillis(run), 4321);  // the scheduler has work
-  for (int pass = 0; pass < 300; ++pass) refillOnsets(run);
-  ASSERT_FALSE(refillNeeded(run));
-  run.onsetQueue.head->time = 4900;
+  for (int pass = 0; pass < 300; ++pass) refillOnsets(chorus);
+  ASSERT_FALSE(refillNeeded(chorus));
+  chorus.onsetQueue.head->time = 4900;
   EXPECT_EQ(nextWakeMillis(run), 4900);
-  appendEvent(run.endQueue, 4400, 1, 0, 0);
+  appendEvent(chorus.events, chorus.endQueue, 4400, 1, 0, 0);
   EXPECT_EQ(nextWakeMillis(run), 4400);
-  run.onsetQueue.head->time = 7000;
-  run.endQueue.head->time = 6000;
+  chorus.onsetQueue.head->time = 7000;
+  chorus.endQueue.head->time = 6000;
   EXPECT_EQ(nextWakeMillis(run), 5000);
 }
 
@@ -141,28 +144,36 @@ TEST_F(LoopTest, LoopSchedulesExactlyWhatSchedulingAloneGives) {
   typeKeys("<wait 7000><Esc>");
   startRealtimeRun(run, PlaneEight);
   runRealtimeLoop(run);
-  const std::vector<Onset> stillQueued = queued(run.onsetQueue);
-  const std::int64_t scheduled = run.scheduledChirps;
-  const Population population = run.population;
-  const RandomState randomAfter = randomState();
+  const std::vector<Onset> stillQueued = queued(run.chorus.onsetQueue);
+  const std::int64_t scheduled = run.chorus.scheduledChirps;
+  const Population population = run.chorus.population;
+  const RandomState randomAfter = run.chorus.random;
   ASSERT_GT(scheduled, 300);
-  freeQueue(run.onsetQueue);
-  freeQueue(run.endQueue);
+  finishRealtimeRun(run);
+  // The run handed the process its generator back where it left it.
+  EXPECT_TRUE(
+      std::equal(std::begin(randomAfter.s), std::end(randomAfter.s), std::begin(randomState().s)));
 
   CountingFrontend sameStart;
   resetMachine(&sameStart);
   seedRandom(5);
   resetCanvas();
   startRealtimeRun(run, PlaneEight);
-  freeQueue(run.onsetQueue);
-  const std::vector<Onset> alone = schedule(static_cast<int>(scheduled));
+  ChorusRun& chorus = run.chorus;
+  freeQueue(chorus.events, chorus.onsetQueue);
+  std::vector<Onset> alone;
+  for (std::int64_t k = 0; k < scheduled; ++k) {
+    scheduleOneChirp(chorus);
+    alone.push_back({chorus.onsetQueue.tail->index, chorus.onsetQueue.tail->time});
+    removeHead(chorus.events, chorus.onsetQueue);
+  }
   EXPECT_TRUE(std::equal(stillQueued.rbegin(), stillQueued.rend(), alone.rbegin()));
   for (int i = 1; i <= 25; ++i) {
-    EXPECT_EQ(run.population[i].cycleStart, population[i].cycleStart) << i;
-    EXPECT_EQ(run.population[i].period, population[i].period) << i;
+    EXPECT_EQ(chorus.population[i].cycleStart, population[i].cycleStart) << i;
+    EXPECT_EQ(chorus.population[i].period, population[i].period) << i;
   }
   EXPECT_TRUE(
-      std::equal(std::begin(randomAfter.s), std::end(randomAfter.s), std::begin(randomState().s)));
+      std::equal(std::begin(randomAfter.s), std::end(randomAfter.s), std::begin(chorus.random.s)));
 }
 
 }  // namespace

@@ -87,10 +87,11 @@ class PauseTest : public RealtimeTest {
     startRealtimeRun(run, AllTogether);
     runRealtimeLoop(run);
     RunRecord record;
-    record.scheduledChirps = run.scheduledChirps;
-    record.onsets = queued(run.onsetQueue);
-    record.ends = queued(run.endQueue);
-    for (int i = 1; i <= run.count; ++i) record.cycleStarts.push_back(run.population[i].cycleStart);
+    record.scheduledChirps = run.chorus.scheduledChirps;
+    record.onsets = queued(run.chorus.onsetQueue);
+    record.ends = queued(run.chorus.endQueue);
+    for (int i = 1; i <= run.chorus.count; ++i)
+      record.cycleStarts.push_back(run.chorus.population[i].cycleStart);
     record.picture = canvas().pixels;
     record.now = run.now;
     finishRealtimeRun(run);

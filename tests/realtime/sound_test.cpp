@@ -31,7 +31,7 @@ class ListeningFrontend : public HeadlessFrontend {
 TEST(ChirpSoundFor, PitchOfTheIndividualAndPanByPlaceExceptOnTheLine) {
   const ScreenRect area{170, 50, 450, 290};
   const struct {
-    RealtimeMode mode;
+    RunMode mode;
     int x;
     double pan;
   } cases[] = {{AllTogether, 0, 0.0},   {AllTogether, 140, 0.5}, {AllTogether, 280, 1.0},
@@ -56,7 +56,7 @@ class SoundTest : public RealtimeTest {
     std::int64_t scheduled = 0;
     std::int64_t shown = 0;  // onsets taken off the queue and drawn
   };
-  Result run10Seconds(RealtimeMode mode, bool sound) {
+  Result run10Seconds(RunMode mode, bool sound) {
     ListeningFrontend listener;
     resetMachine(&listener);
     simSettings() = SimSettings{};
@@ -65,14 +65,14 @@ class SoundTest : public RealtimeTest {
     seedRandom(5);
     typeKeys("<wait 10000><Esc>");
     startRealtimeRun(run, mode);
-    const std::int64_t atStart = queued(run.onsetQueue).size();
+    const std::int64_t atStart = queued(run.chorus.onsetQueue).size();
     runRealtimeLoop(run);
     Result r;
     r.heard = listener.heard;
     r.picture = canvas().pixels;
-    r.onsets = queued(run.onsetQueue);
-    r.scheduled = run.scheduledChirps;
-    r.shown = atStart + run.scheduledChirps - static_cast<std::int64_t>(r.onsets.size());
+    r.onsets = queued(run.chorus.onsetQueue);
+    r.scheduled = run.chorus.scheduledChirps;
+    r.shown = atStart + run.chorus.scheduledChirps - static_cast<std::int64_t>(r.onsets.size());
     finishRealtimeRun(run);
     resetMachine(&frontend);
     return r;
@@ -80,7 +80,7 @@ class SoundTest : public RealtimeTest {
 };
 
 TEST_F(SoundTest, EveryShownOnsetSoundsOnceAtItsTimeAndNothingElseChanges) {
-  for (const RealtimeMode mode : {AllTogether, Line, PlaneFour}) {
+  for (const RunMode mode : {AllTogether, Line, PlaneFour}) {
     SCOPED_TRACE(mode);
     const Result silent = run10Seconds(mode, false);
     const Result loud = run10Seconds(mode, true);

@@ -20,28 +20,28 @@ using EngineTest = TimeCourseTest;
 
 TEST_F(EngineTest, SynchronousStartFlagsEveryoneAndTheShortestPeriodChirpsFirst) {
   simSettings().synchronousStart = true;
-  startTimeCourse(run, 0);
-  ASSERT_EQ(run.count, 16);
+  startTimeCourse(run, sequenceMode(0));
+  ASSERT_EQ(run.chorus.count, 16);
   EXPECT_EQ(run.displayTime, 0);
   std::vector<Onset> starting;
   int shortest = 1;
   for (int i = 1; i <= 16; ++i) {
     EXPECT_TRUE(run.displayState[i].chirping) << i;
-    EXPECT_EQ(run.population[i].cycleStart, 0) << i;
-    EXPECT_EQ(run.population[i].x, 0);
-    EXPECT_EQ(run.population[i].y, 0);
+    EXPECT_EQ(run.chorus.population[i].cycleStart, 0) << i;
+    EXPECT_EQ(run.chorus.population[i].x, 0);
+    EXPECT_EQ(run.chorus.population[i].y, 0);
     starting.push_back({i, 0});
-    if (run.population[i].period < run.population[shortest].period) shortest = i;
+    if (run.chorus.population[i].period < run.chorus.population[shortest].period) shortest = i;
   }
-  EXPECT_EQ(queued(run.onsetQueue), starting);
-  freeQueue(run.onsetQueue);
+  EXPECT_EQ(queued(run.chorus.onsetQueue), starting);
+  freeQueue(run.chorus.events, run.chorus.onsetQueue);
 
   // Without noise, a response uses 24 numbers below phase 1 and 12 at phase 1.
   noiseOff();
-  const std::int32_t first = run.population[shortest].period;
+  const std::int32_t first = run.chorus.population[shortest].period;
   int want = 0;
   for (int i = 1; i <= 16; ++i) {
-    if (i != shortest) want += run.population[i].period == first ? 12 : 24;
+    if (i != shortest) want += run.chorus.population[i].period == first ? 12 : 24;
   }
   int used = 0;
   EXPECT_EQ(computeOne(&used), (Onset{shortest, first}));
@@ -61,8 +61,8 @@ TEST_F(EngineTest, TheFirstOnsetIsMaskedWhenTheChirpLastsAsLongAsThePeriod) {
     simSettings().meanPeriod = 1000;
     simSettings().periodSpread = 0;
     simSettings().chirpDuration = c.chirpDuration;
-    startTimeCourse(run, 0);
-    freeQueue(run.onsetQueue);
+    startTimeCourse(run, sequenceMode(0));
+    freeQueue(run.chorus.events, run.chorus.onsetQueue);
     int used = -1;
     EXPECT_EQ(computeOne(&used), (Onset{1, 1000}));
     EXPECT_EQ(used, c.numbersUsed) << c.chirpDuration;
@@ -75,10 +75,10 @@ TEST_F(EngineTest, EqualDueTimesGoToTheLowerNumberAndMaskTheSecondChirp) {
   int used = 0;
   EXPECT_EQ(computeOne(&used), (Onset{1, 2000}));
   EXPECT_EQ(used, 12) << "individual 2 hears the first chirp, at phase 1: no shift";
-  EXPECT_EQ(run.population[2].cycleStart, 0);
+  EXPECT_EQ(run.chorus.population[2].cycleStart, 0);
   EXPECT_EQ(computeOne(&used), (Onset{2, 2000}));
   EXPECT_EQ(used, 0) << "masked by individual 1's chirp";
-  EXPECT_EQ(run.population[2].cycleStart, 2000);
+  EXPECT_EQ(run.chorus.population[2].cycleStart, 2000);
 }
 
 TEST_F(EngineTest, APeriodNotLongerThanTheChirpIsNeverPerceived) {
@@ -124,46 +124,48 @@ TEST_F(EngineTest, TheLineHasNoMaskingAndDoesNotWrap) {
   simSettings().chirpDuration = 1000;
   buildRun(1, {{2000, 0}, {3000, -2000}, {3000, -1500}, {3000, -1400}});
   EXPECT_EQ(computeOne().index, 2);  // due at 1000; individuals 1 and 3 respond
-  EXPECT_EQ(run.population[4].cycleStart, -1400);
-  EXPECT_NE(run.population[3].cycleStart, -1500);
-  EXPECT_EQ(run.population[1].cycleStart, 192) << "phase 0.5, heard although mode 0 would mask it";
+  EXPECT_EQ(run.chorus.population[4].cycleStart, -1400);
+  EXPECT_NE(run.chorus.population[3].cycleStart, -1500);
+  EXPECT_EQ(run.chorus.population[1].cycleStart, 192)
+      << "phase 0.5, heard although mode 0 would mask it";
 }
 
 TEST_F(EngineTest, AChirpShorterThanAStepShowsInOneColumnAndItsEndComesNextStep) {
   simSettings().chirpDuration = 10;
-  run.count = 1;
+  run.chorus.settings.chirpDuration = 10;
+  run.chorus.count = 1;
   simSettings().individualCount = 1;
-  appendEvent(run.onsetQueue, 150, 1, 0, 0);
+  appendEvent(run.chorus.events, run.chorus.onsetQueue, 150, 1, 0, 0);
   run.displayTime = 100;
   replaySequenceEvents(run);
   EXPECT_FALSE(run.displayState[1].chirping);
   run.displayTime = 200;
   replaySequenceEvents(run);
   EXPECT_TRUE(run.displayState[1].chirping) << "its end at 160 is due, but ends come first";
-  EXPECT_EQ(queued(run.endQueue), (std::vector<Onset>{{1, 160}}));
+  EXPECT_EQ(queued(run.chorus.endQueue), (std::vector<Onset>{{1, 160}}));
   run.displayTime = 300;
   replaySequenceEvents(run);
   EXPECT_FALSE(run.displayState[1].chirping);
-  EXPECT_TRUE(queueEmpty(run.endQueue));
+  EXPECT_TRUE(queueEmpty(run.chorus.endQueue));
 }
 
 TEST_F(EngineTest, AnEndAndTheNextOnsetInOneStepKeepTheFlagSet) {
-  run.count = 1;
+  run.chorus.count = 1;
   simSettings().individualCount = 1;
   run.displayState[1].chirping = true;
-  appendEvent(run.endQueue, 250, 1, 0, 0);
-  appendEvent(run.onsetQueue, 280, 1, 0, 0);
+  appendEvent(run.chorus.events, run.chorus.endQueue, 250, 1, 0, 0);
+  appendEvent(run.chorus.events, run.chorus.onsetQueue, 280, 1, 0, 0);
   run.displayTime = 300;
   replaySequenceEvents(run);
   EXPECT_TRUE(run.displayState[1].chirping);
-  EXPECT_EQ(queued(run.endQueue), (std::vector<Onset>{{1, 530}}));
+  EXPECT_EQ(queued(run.chorus.endQueue), (std::vector<Onset>{{1, 530}}));
 }
 
 TEST_F(EngineTest, OnsetsBroughtBeforeEarlierOnesAreReplayedInComputedOrder) {
-  run.count = 2;
+  run.chorus.count = 2;
   simSettings().individualCount = 2;
-  appendEvent(run.onsetQueue, 900, 1, 0, 0);
-  appendEvent(run.onsetQueue, 850, 2, 0, 0);
+  appendEvent(run.chorus.events, run.chorus.onsetQueue, 900, 1, 0, 0);
+  appendEvent(run.chorus.events, run.chorus.onsetQueue, 850, 2, 0, 0);
   run.displayTime = 880;
   replaySequenceEvents(run);
   EXPECT_FALSE(run.displayState[2].chirping) << "waits behind the head not yet due";
@@ -185,11 +187,11 @@ TEST_F(EngineTest, TheLookAheadStaysAboveTheCountAndAtMostThreeHundredAndOne) {
     simSettings().synchronousStart = c.synchronous;
     simSettings().sequenceTimeStep = 500;
     typeKeys("<wait 100000000>");
-    startTimeCourse(run, c.mode);
+    startSequenceScreen(run, sequenceMode(c.mode));
     for (int step = 0; step < 400; ++step) {
       ASSERT_TRUE(timeCourseStep(run));
-      ASSERT_FALSE(queueEmpty(run.onsetQueue));
-      const std::int32_t held = queueSpan(run.onsetQueue) + 1;
+      ASSERT_FALSE(queueEmpty(run.chorus.onsetQueue));
+      const std::int32_t held = queueSpan(run.chorus.onsetQueue) + 1;
       ASSERT_GT(held, c.count) << "mode " << c.mode << " step " << step;
       ASSERT_LE(held, 301) << "mode " << c.mode << " step " << step;
     }
@@ -198,18 +200,19 @@ TEST_F(EngineTest, TheLookAheadStaysAboveTheCountAndAtMostThreeHundredAndOne) {
 
 TEST_F(EngineTest, TheLookAheadComputesNothingWhenThreeHundredAndOneAreQueued) {
   buildRun(0, {{2000, 0}, {2100, 0}});
-  for (int k = 0; k < 301; ++k) appendEvent(run.onsetQueue, 1000000, 1, 0, 0);
-  sequenceLookAhead(run);
-  EXPECT_EQ(run.computedOnsets, 0);
-  removeHead(run.onsetQueue);
-  sequenceLookAhead(run);
-  EXPECT_EQ(run.computedOnsets, 1);
+  for (int k = 0; k < 301; ++k)
+    appendEvent(run.chorus.events, run.chorus.onsetQueue, 1000000, 1, 0, 0);
+  refillOnsets(run.chorus);
+  EXPECT_EQ(run.chorus.scheduledChirps, 0);
+  removeHead(run.chorus.events, run.chorus.onsetQueue);
+  refillOnsets(run.chorus);
+  EXPECT_EQ(run.chorus.scheduledChirps, 1);
 }
 
 TEST_F(EngineTest, EscEndsTheRunAfterItsColumnIsDrawnAndOtherKeysAreIgnored) {
   simSettings().synchronousStart = true;
   typeKeys("a<Up><Esc>");
-  startTimeCourse(run, 0);
+  startSequenceScreen(run, sequenceMode(0));
   EXPECT_TRUE(timeCourseStep(run));   // 'a'
   EXPECT_TRUE(timeCourseStep(run));   // 0 of the extended key
   EXPECT_TRUE(timeCourseStep(run));   // its scan code
@@ -227,7 +230,7 @@ class PageTest : public EngineTest {
     simSettings().individualCount = 8;
     simSettings().traceWidth = 50;
     typeKeys(keys);
-    startTimeCourse(run, 1);
+    startSequenceScreen(run, sequenceMode(1));
     for (int step = 1; step <= kTraceColumns; ++step) ASSERT_TRUE(timeCourseStep(run)) << step;
     ASSERT_EQ(simSettings().traceColumn, kTraceColumns);
     ASSERT_NE(pixel(10 + kTraceColumns, 25), 0);
@@ -261,7 +264,7 @@ TEST_F(EngineTest, ABandThatNeverFitsDrawsNothingAndEveryStepWaitsForAKey) {
   simSettings().individualCount = 200;
   simSettings().traceWidth = 3;
   typeKeys("<wait 1000000>x<wait 1000000>y<wait 1000000><Esc>");
-  startTimeCourse(run, 0);
+  startSequenceScreen(run, sequenceMode(0));
   EXPECT_TRUE(timeCourseStep(run));
   EXPECT_TRUE(timeCourseStep(run));
   EXPECT_FALSE(timeCourseStep(run));
@@ -273,8 +276,8 @@ TEST_F(EngineTest, ABandThatNeverFitsDrawsNothingAndEveryStepWaitsForAKey) {
 
 TEST_F(EngineTest, AFailedEventAllocationEndsTheProgramWithAMessage) {
   typeKeys("<wait 100000000>");
-  startTimeCourse(run, 0);
-  setAllocationBudget(3);
+  setAllocationBudget(3);  // the run takes the machine's budget over at its start
+  startSequenceScreen(run, sequenceMode(0));
   try {
     for (int step = 0; step < 100; ++step) timeCourseStep(run);
     FAIL() << "the run went on without its events";
@@ -282,16 +285,17 @@ TEST_F(EngineTest, AFailedEventAllocationEndsTheProgramWithAMessage) {
     EXPECT_NE(exit.code, 0);
     EXPECT_NE(exit.message.find("memory"), std::string::npos) << exit.message;
   }
+  finishTimeCourse(run);
   setAllocationBudget(-1);
 }
 
 TEST_F(EngineTest, StartPhasesUseOneNumberEachAndLieWithinAPeriod) {
   Population population{};
-  initSequencePopulation(population);
+  initSequencePopulation(population, simSettings(), randomState());
   for (int i = 1; i <= 16; ++i) EXPECT_TRUE(population[i].chirping);
   const RandomState before = randomState();
-  setSequenceStartPhases(population, false);
-  EXPECT_EQ(numbersSince(before), 16);
+  setStartTimes(population, simSettings(), randomState(), 0);
+  EXPECT_EQ(numbersSince(before, randomState()), 16);
   for (int i = 1; i <= 16; ++i) {
     const Oscillator& o = population[i];
     EXPECT_LE(-o.period, o.cycleStart);
@@ -299,8 +303,9 @@ TEST_F(EngineTest, StartPhasesUseOneNumberEachAndLieWithinAPeriod) {
     EXPECT_EQ(o.chirping, o.cycleStart == 0);
   }
   const RandomState beforeSync = randomState();
-  setSequenceStartPhases(population, true);
-  EXPECT_EQ(numbersSince(beforeSync), 0);
+  simSettings().synchronousStart = true;
+  setStartTimes(population, simSettings(), randomState(), 0);
+  EXPECT_EQ(numbersSince(beforeSync, randomState()), 0);
 }
 
 }  // namespace

@@ -1,117 +1,25 @@
-// The scheduler of the real-time chorus.
+// The chorus engine: the start of a run, the scheduler's rules and its refill.
 //
-// It runs ahead of the clock: each scheduled chirp is the earliest one due, its hearers
-// respond at once (the phase response is computed when the chirp is scheduled, not when
-// it is shown), and its onset goes to the tail of the onset queue. The display side only
-// takes events off the queues; it never touches the population.
-#include "realtime/scheduler.hpp"
+// The scheduler runs ahead of its consumer: each scheduled chirp is the earliest one
+// due, its hearers respond at once (the phase response is computed when the chirp is
+// scheduled, not when it is shown), and its onset goes to the tail of the onset queue.
+// The consumer only takes events off the queues; it never touches the population.
+#include "chorus/chorus.hpp"
 
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <cstring>
-#include <memory>
-#include <new>
-#include <vector>
 
-#include "model/draws.hpp"
 #include "platform/cpu_features.hpp"
-#include "platform/heap.hpp"
-#include "platform/machine.hpp"
 
 namespace zirp {
 
 namespace {
 
-constexpr int kOutOfMemoryExitCode = 1;
-
 Millis dueTime(const Oscillator& o) {
   return wrappingAdd(o.cycleStart, o.period);
 }
-
-// Events come from a free list that grows a block at a time and takes back every event
-// removed: a chirp costs no trip to the system's allocator, and a run of any length
-// keeps reusing the nodes of its largest queues. Each event taken still counts as one
-// allocation of the emulated heap, so a heap that refuses ends a run where it did.
-constexpr int kEventBlock = 256;
-constinit ChirpEvent* freeEvents = nullptr;
-std::vector<std::unique_ptr<ChirpEvent[]>> eventBlocks;
-
-bool growEventPool() {
-  std::unique_ptr<ChirpEvent[]> block(new (std::nothrow) ChirpEvent[kEventBlock]);
-  if (!block) return false;
-  try {
-    eventBlocks.push_back(nullptr);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  for (int k = 0; k < kEventBlock; ++k) {
-    block[k].next = freeEvents;
-    freeEvents = &block[k];
-  }
-  eventBlocks.back() = std::move(block);
-  return true;
-}
-
-ChirpEvent* takeEvent() {
-  if (!allocationAllowed()) return nullptr;
-  if (freeEvents == nullptr && !growEventPool()) return nullptr;
-  ChirpEvent* event = freeEvents;
-  freeEvents = event->next;
-  return event;
-}
-
-void giveBackEvent(ChirpEvent* event) {
-  event->next = freeEvents;
-  freeEvents = event;
-}
-
-}  // namespace
-
-bool queueEmpty(const ChirpQueue& queue) {
-  return queue.head == nullptr;
-}
-
-std::int32_t queueSpan(const ChirpQueue& queue) {
-  assert(!queueEmpty(queue));
-  return wrappingSubtract(queue.tail->sequence, queue.head->sequence);
-}
-
-void appendEvent(ChirpQueue& queue, Millis time, int index, int x, int y) {
-  ChirpEvent* event = takeEvent();
-  if (event == nullptr) {
-    // Going on without the event would show a wrong history; ending quietly with code 0
-    // would report the failure as success.
-    throw ProgramExit{kOutOfMemoryExitCode, "zirpenchor: out of memory for a chirp event"};
-  }
-  event->time = time;
-  event->index = static_cast<std::int16_t>(index);
-  event->x = static_cast<std::int16_t>(x);
-  event->y = static_cast<std::int16_t>(y);
-  event->next = nullptr;
-  if (queueEmpty(queue)) {
-    event->sequence = 1;
-    queue.head = event;
-  } else {
-    event->sequence = wrappingAdd(queue.tail->sequence, 1);
-    queue.tail->next = event;
-  }
-  queue.tail = event;
-}
-
-void removeHead(ChirpQueue& queue) {
-  assert(!queueEmpty(queue));
-  ChirpEvent* head = queue.head;
-  queue.head = head->next;
-  if (queue.head == nullptr) queue.tail = nullptr;
-  giveBackEvent(head);
-}
-
-void freeQueue(ChirpQueue& queue) {
-  while (!queueEmpty(queue)) removeHead(queue);
-}
-
-namespace {
 
 static_assert(sizeof(Oscillator) == 16 && offsetof(Oscillator, period) == 0 &&
                   offsetof(Oscillator, cycleStart) == 4,
@@ -236,45 +144,110 @@ SenderScan scanInFours(const Population& population, int count, std::int32_t dur
 
 }  // namespace
 
-SenderScan scanForSenderInFours(const Population& population, int count) {
-  assert(count >= 1);
-  return scanInFours(population, count, simSettings().chirpDuration);
+ScreenRect populationArea(RunMode mode) {
+  switch (mode) {
+    case AllTogether:
+      return {170, 50, 450, 290};
+    case Line:
+      return {10, 200, 610, 250};
+    default:  // the plane couplings
+      break;
+  }
+  return {200, 50, 420, 270};
 }
 
-SenderScan scanForSender(const Population& population, int count) {
+RunMode chorusCoupling(RunMode mode) {
+  switch (mode) {
+    case SequenceAll:
+      return AllTogether;
+    case SequenceLine:
+      return Line;
+    default:
+      return mode;
+  }
+}
+
+PrcScatter startChorus(ChorusRun& run, RunMode mode, const SimSettings& settings,
+                       const RandomState& random, Millis startMillis) {
+  assert(isRealtimeMode(mode) || isSequenceMode(mode));
+  finishChorus(run);
+  run.mode = mode;
+  run.settings = settings;
+  run.random = random;
+  run.population = Population{};
+  run.count = populationCount(settings);
+  run.side = 0;
+  run.scheduledChirps = 0;
+  run.runStartMillis = startMillis;
+  PrcScatter scatter;
+  if (isSequenceMode(mode)) {
+    run.area = ScreenRect{};
+    initSequencePopulation(run.population, run.settings, run.random);
+  } else {
+    run.area = populationArea(mode);
+    switch (mode) {
+      case AllTogether:
+        layoutScattered(run.area, run.population, run.settings, run.random);
+        break;
+      case Line:
+        layoutLine(run.area, run.population, run.settings, run.random);
+        break;
+      default:  // the plane couplings
+        assert(isPlaneMode(mode));
+        layoutSquareGrid(run.area, run.population, run.settings, run.random);
+        run.side = wholeSquareRoot(run.count);
+        break;
+    }
+    scatter = drawPrcPerceptions(run.settings, run.random);
+  }
+  setStartTimes(run.population, run.settings, run.random, startMillis);
+  for (int i = 1; i <= run.count; ++i) {
+    const Oscillator& o = run.population[i];
+    if (o.chirping) appendEvent(run.events, run.onsetQueue, o.cycleStart, i, o.x, o.y);
+  }
+  return scatter;
+}
+
+void finishChorus(ChorusRun& run) {
+  freeQueue(run.events, run.onsetQueue);
+  freeQueue(run.events, run.endQueue);
+}
+
+SenderScan scanForSenderInFours(const Population& population, int count, std::int32_t duration) {
   assert(count >= 1);
-  const std::int32_t duration = simSettings().chirpDuration;
+  return scanInFours(population, count, duration);
+}
+
+SenderScan scanForSender(const Population& population, int count, std::int32_t duration) {
+  assert(count >= 1);
   return gProcessorHasAvx2 ? scanInEights(population, count, duration)
                            : scanInFours(population, count, duration);
 }
 
 int chooseSender(const Population& population, int count, Millis& best) {
-  const SenderScan scan = scanForSender(population, count);
+  const SenderScan scan = scanForSender(population, count, 0);
   best = scan.due;
   return scan.sender;
 }
 
-bool chirpMasked(const Population& population, int count, Millis onset) {
-  const std::int32_t duration = simSettings().chirpDuration;
+bool chirpMasked(const Population& population, int count, std::int32_t duration, Millis onset) {
   for (int i = 1; i <= count; ++i) {
     if (wrappingAdd(population[i].cycleStart, duration) >= onset) return true;
   }
   return false;
 }
 
-HearerList hearersOf(RealtimeMode mode, int sender, int count, int side) {
+HearerList hearersOf(RunMode mode, int sender, int count, int side) {
   HearerList list;
   auto add = [&list](int n) { list.numbers[list.count++] = static_cast<std::int16_t>(n); };
   const int o = sender;
-  switch (mode) {
+  switch (chorusCoupling(mode)) {
     case AllTogether:
-    case SequenceAll:
       for (int i = 1; i <= count; ++i) {
         if (i != o) add(i);
       }
       break;
     case Line:
-    case SequenceLine:
       if (o > 1) add(o - 1);
       if (o < count) add(o + 1);
       break;
@@ -297,36 +270,38 @@ HearerList hearersOf(RealtimeMode mode, int sender, int count, int side) {
       }
       break;
     }
-    case Automaton:  // cells hear through the grid's own links
+    default:  // the automaton's cells hear through the grid's own links
       break;
   }
   return list;
 }
 
-void scheduleOneChirp(RealtimeRun& run) {
+void scheduleOneChirp(ChorusRun& run) {
   Population& population = run.population;
-  const SenderScan scan = scanForSender(population, run.count);
+  const SimSettings& s = run.settings;
+  const SenderScan scan = scanForSender(population, run.count, s.chirpDuration);
   const int sender = scan.sender;
   const Millis best = scan.due;
-  if (run.mode == AllTogether) {
+  const RunMode coupling = chorusCoupling(run.mode);
+  if (coupling == AllTogether) {
     // Everyone else hears it, in number order, as hearersOf lists them.
     if (!scan.masks(best))
-      applyPhaseResponsesToAllBut(simSettings(), population, run.count, sender, best);
+      applyPhaseResponsesToAllBut(s, run.random, population, run.count, sender, best);
   } else {
-    const HearerList hearers = hearersOf(run.mode, sender, run.count, run.side);
-    applyPhaseResponses(simSettings(), population, hearers.numbers.data(), hearers.count, best);
+    const HearerList hearers = hearersOf(coupling, sender, run.count, run.side);
+    applyPhaseResponses(s, run.random, population, hearers.numbers.data(), hearers.count, best);
   }
   Oscillator& chirper = population[sender];
   chirper.cycleStart = best;
-  appendEvent(run.onsetQueue, best, sender, chirper.x, chirper.y);
+  appendEvent(run.events, run.onsetQueue, best, sender, chirper.x, chirper.y);
   ++run.scheduledChirps;
 }
 
-bool refillNeeded(const RealtimeRun& run) {
+bool refillNeeded(const ChorusRun& run) {
   return queueEmpty(run.onsetQueue) || queueSpan(run.onsetQueue) < kOnsetLookahead;
 }
 
-void refillOnsets(RealtimeRun& run) {
+void refillOnsets(ChorusRun& run) {
   if (!refillNeeded(run)) return;
   do {
     scheduleOneChirp(run);

@@ -9,12 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "chorus_fixture.hpp"
 #include "model/draws.hpp"
 #include "platform/heap.hpp"
 #include "platform/machine.hpp"
 #include "platform/random.hpp"
-#include "realtime/realtime.hpp"
-#include "realtime_fixture.hpp"
 
 namespace zirp {
 namespace {
@@ -23,14 +22,14 @@ bool sameState(const RandomState& a, const RandomState& b) {
   return std::equal(std::begin(a.s), std::end(a.s), std::begin(b.s));
 }
 
-std::vector<int> hearers(RealtimeMode mode, int sender, int count, int side) {
+std::vector<int> hearers(RunMode mode, int sender, int count, int side) {
   const HearerList list = hearersOf(mode, sender, count, side);
   return std::vector<int>(list.numbers.begin(), list.numbers.begin() + list.count);
 }
 
 TEST(Hearers, EachModeInItsOrder) {
   struct Case {
-    RealtimeMode mode;
+    RunMode mode;
     int count, side, sender;
     std::vector<int> expected;
   };
@@ -60,7 +59,7 @@ TEST(Hearers, EachModeInItsOrder) {
   }
 }
 
-using SchedulerTest = RealtimeTest;
+using SchedulerTest = ChorusTest;
 
 // The one-pass scan against the plain rules written out: random populations of every
 // size, due times from a narrow range so that ties are common, and times near the ends
@@ -73,12 +72,14 @@ TEST_F(SchedulerTest, OnePassScanAgreesWithThePlainScanAndMasking) {
   for (int trial = 0; trial < 3000; ++trial) {
     const int count = 1 + trial % kPopulationCapacity;
     const bool nearTheEnds = trial % 3 == 0;
-    const std::int64_t base = nearTheEnds ? INT32_MAX - 3000 : -2000 + uniformInt(4000);
-    simSettings().chirpDuration = static_cast<std::uint16_t>(1 + uniformInt(1000));
+    const std::int64_t base =
+        nearTheEnds ? INT32_MAX - 3000 : -2000 + uniformInt(randomState(), 4000);
+    simSettings().chirpDuration = static_cast<std::uint16_t>(1 + uniformInt(randomState(), 1000));
     Population population{};
     for (int i = 1; i <= count; ++i) {
-      population[i].period = trial % 2 == 0 ? 1000 + uniformInt(8) : 1 + uniformInt(5000);
-      population[i].cycleStart = wrap(base + uniformInt(trial % 2 == 0 ? 8 : 6000));
+      population[i].period = trial % 2 == 0 ? 1000 + uniformInt(randomState(), 8)
+                                            : 1 + uniformInt(randomState(), 5000);
+      population[i].cycleStart = wrap(base + uniformInt(randomState(), trial % 2 == 0 ? 8 : 6000));
     }
     int sender = 1;
     Millis due = wrap(std::int64_t{population[1].cycleStart} + population[1].period);
@@ -94,13 +95,15 @@ TEST_F(SchedulerTest, OnePassScanAgreesWithThePlainScanAndMasking) {
     ASSERT_EQ(best, due);
     // The widest scan of this processor and the one of processors without AVX2.
     for (const SenderScan& scan :
-         {scanForSender(population, count), scanForSenderInFours(population, count)}) {
+         {scanForSender(population, count, simSettings().chirpDuration),
+          scanForSenderInFours(population, count, simSettings().chirpDuration)}) {
       ASSERT_EQ(scan.sender, sender) << "trial " << trial;
       ASSERT_EQ(scan.due, due) << "trial " << trial;
       // Onsets around the latest end, and the chosen one itself.
       for (const Millis onset : {due, scan.latestEnd, wrap(std::int64_t{scan.latestEnd} + 1),
                                  wrap(std::int64_t{scan.latestEnd} - 1)}) {
-        ASSERT_EQ(scan.masks(onset), chirpMasked(population, count, onset))
+        ASSERT_EQ(scan.masks(onset),
+                  chirpMasked(population, count, simSettings().chirpDuration, onset))
             << "trial " << trial << " onset " << onset;
       }
     }
@@ -121,13 +124,14 @@ TEST_F(SchedulerTest, TiedHearerRespondsBeforeItsOwnChirpIsScheduled) {
   buildRun(Line, {{2000, 0}, {1000, 1000}});
   seedRandom(7);
   Oscillator expected = run.population[2];
-  applyPhaseResponse(expected, 2000);
+  applyPhaseResponse(simSettings(), randomState(), expected, 2000);
   const RandomState afterResponse = randomState();
 
   seedRandom(7);
+  run.random = randomState();
   EXPECT_EQ(schedule(1), (std::vector<Onset>{{1, 2000}}));
   EXPECT_EQ(run.population[2].cycleStart, expected.cycleStart);
-  EXPECT_TRUE(sameState(randomState(), afterResponse));
+  EXPECT_TRUE(sameState(run.random, afterResponse));
   EXPECT_EQ(schedule(1), (std::vector<Onset>{{2, expected.cycleStart + 1000}}));
 }
 
@@ -162,7 +166,8 @@ TEST_F(SchedulerTest, MaskingSilencesTheChirpWhileAnyChirpMaySoundInAllTogether)
   const Case cases[] = {{1749, false}, {1750, true}, {1999, true}};
   for (const Case& c : cases) {
     buildRun(AllTogether, {{2000, 0}, {3000, c.otherStart}, {3000, 500}});
-    EXPECT_EQ(chirpMasked(run.population, run.count, 2000), c.masked) << c.otherStart;
+    EXPECT_EQ(chirpMasked(run.population, run.count, run.settings.chirpDuration, 2000), c.masked)
+        << c.otherStart;
     EXPECT_EQ(schedule(1), (std::vector<Onset>{{1, 2000}}));
     EXPECT_EQ(run.population[1].cycleStart, 2000);
     EXPECT_EQ(run.population[3].cycleStart, c.masked ? 500 : 788) << c.otherStart;
@@ -200,7 +205,7 @@ TEST_F(SchedulerTest, RefillFillsToCountPlusOneThenTopsUpToThreeHundredAndOne) {
   for (int pass = 0; pass < 400; ++pass) refillOnsets(run);
   EXPECT_EQ(queued(run.onsetQueue).size(), 301u);
   EXPECT_FALSE(refillNeeded(run));
-  removeHead(run.onsetQueue);
+  removeHead(run.events, run.onsetQueue);
   EXPECT_TRUE(refillNeeded(run));
   refillOnsets(run);
   EXPECT_EQ(queued(run.onsetQueue).size(), 301u);
@@ -210,7 +215,7 @@ TEST_F(SchedulerTest, RefillFillsToCountPlusOneThenTopsUpToThreeHundredAndOne) {
 TEST_F(SchedulerTest, SequenceNumbersCompareAcrossTheThirtyTwoBitWrap) {
   std::vector<Individual> individuals(16, {2000, 0});
   buildRun(Line, individuals);
-  appendEvent(run.onsetQueue, 0, 1, 0, 0);
+  appendEvent(run.events, run.onsetQueue, 0, 1, 0, 0);
   run.onsetQueue.head->sequence = std::numeric_limits<std::int32_t>::max() - 5;
   refillOnsets(run);
   EXPECT_EQ(queued(run.onsetQueue).size(), 17u);
@@ -221,7 +226,7 @@ TEST_F(SchedulerTest, SequenceNumbersCompareAcrossTheThirtyTwoBitWrap) {
 TEST_F(SchedulerTest, AnEventThatCannotBeAllocatedEndsTheProgramWithAFailure) {
   std::vector<Individual> individuals(16, {2000, 0});
   buildRun(AllTogether, individuals);
-  setAllocationBudget(5);
+  run.events.allocationBudget = 5;
   try {
     refillOnsets(run);
     FAIL() << "the refill went on without memory";
@@ -229,22 +234,26 @@ TEST_F(SchedulerTest, AnEventThatCannotBeAllocatedEndsTheProgramWithAFailure) {
     EXPECT_NE(exit.code, 0);
     EXPECT_FALSE(exit.message.empty());
   }
-  setAllocationBudget(-1);
   EXPECT_EQ(queued(run.onsetQueue).size(), 5u);
 }
 
-// Whole runs started as the screen starts them.
-class StartedRunTest : public RealtimeTest, public ::testing::WithParamInterface<RealtimeMode> {};
+// Whole runs started as the views start them, at a clock reading of 12,340 ms.
+class StartedRunTest : public ChorusTest, public ::testing::WithParamInterface<RunMode> {
+ protected:
+  static constexpr Millis kStart = 12340;
+  void start() { startChorus(run, GetParam(), simSettings(), randomState(), kStart); }
+};
 
 TEST_P(StartedRunTest, SynchronousStartChirpsTogetherAndMovesNobody) {
   simSettings().synchronousStart = true;
   simSettings().individualCount = 16;
-  startRealtimeRun(run, GetParam());
-  const Millis t = simSettings().runStartMillis;
+  start();
+  const Millis t = run.runStartMillis;
+  EXPECT_EQ(t, kStart);
   std::vector<Onset> initial;
   for (int i = 1; i <= 16; ++i) initial.push_back({i, t});
   EXPECT_EQ(queued(run.onsetQueue), initial);
-  freeQueue(run.onsetQueue);
+  freeQueue(run.events, run.onsetQueue);
 
   int shortest = 1;
   for (int i = 2; i <= 16; ++i) {
@@ -260,26 +269,26 @@ TEST_P(StartedRunTest, SynchronousStartChirpsTogetherAndMovesNobody) {
 TEST_P(StartedRunTest, RandomStartQueuesOnlyOffsetZeroAndFirstPassFillsToCountPlusOne) {
   simSettings().individualCount = 16;
   seedRandom(3);
-  startRealtimeRun(run, GetParam());
+  start();
   int atOffsetZero = 0;
   for (int i = 1; i <= 16; ++i) atOffsetZero += run.population[i].chirping;
   EXPECT_EQ(static_cast<int>(queued(run.onsetQueue).size()), atOffsetZero);
-  freeQueue(run.onsetQueue);
+  freeQueue(run.events, run.onsetQueue);
   refillOnsets(run);
   EXPECT_EQ(queued(run.onsetQueue).size(), 17u);
 }
 
 TEST_P(StartedRunTest, OneIndividualChirpsWithItsOwnPeriod) {
   simSettings().individualCount = 1;
-  startRealtimeRun(run, GetParam());
+  start();
   const Millis start = run.population[1].cycleStart;
   const std::int32_t period = run.population[1].period;
-  freeQueue(run.onsetQueue);
-  const RandomState before = randomState();
+  freeQueue(run.events, run.onsetQueue);
+  const RandomState before = run.random;
   const std::vector<Onset> onsets = schedule(5);
   for (int k = 0; k < 5; ++k) EXPECT_EQ(onsets[k], (Onset{1, start + (k + 1) * period}));
   // Nobody heard anything: not one random number was used.
-  EXPECT_TRUE(sameState(randomState(), before));
+  EXPECT_TRUE(sameState(run.random, before));
 }
 
 TEST_P(StartedRunTest, NoiseFreeSynchronousChorusStaysTogether) {
@@ -287,16 +296,17 @@ TEST_P(StartedRunTest, NoiseFreeSynchronousChorusStaysTogether) {
   simSettings().periodSpread = 0;
   simSettings().synchronousStart = true;
   simSettings().individualCount = 16;
-  startRealtimeRun(run, GetParam());
-  const Millis t = simSettings().runStartMillis;
-  freeQueue(run.onsetQueue);
+  start();
+  const Millis t = run.runStartMillis;
+  EXPECT_EQ(t, kStart);
+  freeQueue(run.events, run.onsetQueue);
   const std::vector<Onset> onsets = schedule(16 * 6);
   for (int k = 0; k < 16 * 6; ++k) {
     EXPECT_EQ(onsets[k], (Onset{k % 16 + 1, t + (k / 16 + 1) * 2000}));
   }
 }
 
-std::string modeName(const ::testing::TestParamInfo<RealtimeMode>& mode) {
+std::string modeName(const ::testing::TestParamInfo<RunMode>& mode) {
   static const char* const kNames[] = {"AllTogether", "Line", "PlaneFour", "PlaneEight"};
   return kNames[mode.param];
 }

@@ -1,0 +1,48 @@
+// The chirp events of a chorus run: onsets and ends in first-in-first-out queues, taken
+// from the run's own pool of nodes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "model/millis.hpp"
+
+namespace zirp {
+
+struct ChirpEvent {
+  Millis time = 0;
+  std::int16_t index = 0;  // individual number, 1..individualCount
+  std::int16_t x = 0, y = 0;
+  std::int32_t sequence = 0;  // tail's number + 1, or 1 in an empty queue
+  ChirpEvent* next = nullptr;
+};
+
+// First in, first out; an empty queue has no head and no tail.
+struct ChirpQueue {
+  ChirpEvent* head = nullptr;
+  ChirpEvent* tail = nullptr;
+};
+
+// The nodes of one run's queues: a free list that grows a block at a time and takes back
+// every event removed, so a chirp costs no trip to the system's allocator and a run of
+// any length keeps reusing the nodes of its largest queues. Each event taken still
+// counts as one allocation of the run's heap: `allocationBudget` events more may be
+// taken (negative: no limit), so that a heap that refuses ends a run where it did.
+struct EventPool {
+  ChirpEvent* freeEvents = nullptr;
+  std::vector<std::unique_ptr<ChirpEvent[]>> blocks;
+  std::int64_t allocationBudget = -1;
+};
+
+bool queueEmpty(const ChirpQueue& queue);
+// Number of events minus one: tail sequence - head sequence in 32-bit two's complement.
+std::int32_t queueSpan(const ChirpQueue& queue);
+// Takes an event from `pool` and appends it; ends the program (ProgramExit with a non-zero
+// code) when no memory is left, since the run cannot go on without it.
+void appendEvent(EventPool& pool, ChirpQueue& queue, Millis time, int index, int x, int y);
+// Unlinks the head and gives its node back to `pool`; the queue must not be empty.
+void removeHead(EventPool& pool, ChirpQueue& queue);
+void freeQueue(EventPool& pool, ChirpQueue& queue);
+
+}  // namespace zirp
