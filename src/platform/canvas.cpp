@@ -190,10 +190,13 @@ FloodScratch& floodScratch() {
 }
 
 // Half away from zero, as the size steps of the stroke font must not depend on the sign
-// of a glyph coordinate.
+// of a glyph coordinate. The scale is set by the widest texts the screens place in a box:
+// the automaton's time with three-digit hours ("596:31:13.648", 224 units) at size 5
+// must stay within x 11..105 of its box, so a unit is size / 12 pixels (93 pixels there);
+// size 4 gives capitals 7 pixels high (21 units).
 int scaleFontUnits(int units, int size) {
-  constexpr int kDenominator = 48;  // size 4 gives capitals 9 pixels high (21 units)
-  int n = units * size * 5;
+  constexpr int kDenominator = 12;
+  int n = units * size;
   return n >= 0 ? (n + kDenominator / 2) / kDenominator : -((-n + kDenominator / 2) / kDenominator);
 }
 

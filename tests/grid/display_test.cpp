@@ -138,6 +138,31 @@ TEST_F(DisplayTest, TimeBoxShowsTheTimeSinceTheStart) {
   EXPECT_NE(first, std::vector<std::uint8_t>(canvas().pixels.begin(), canvas().pixels.end()));
 }
 
+// The time stays inside its box, right-justified at x = 105, at every width: two-digit
+// hours, three (hours are not limited), and the widest the 32-bit time gives.
+TEST_F(DisplayTest, TimeTextFitsItsBoxAtEveryWidth) {
+  for (const Millis now : {kGridStartMillis, kGridStartMillis + 99 * 3600000 + 3599999,
+                           kGridStartMillis + 100 * 3600000, INT32_MAX}) {
+    SCOPED_TRACE(gridTimeText(now));
+    resetCanvas();
+    showGridTime(now);
+    int left = kCanvasWidth, right = 0;
+    for (int y = 0; y < kCanvasHeight; ++y) {
+      for (int x = 0; x < kCanvasWidth; ++x) {
+        if (pixel(x, y) != 14) continue;
+        ASSERT_TRUE(x >= 11 && x <= 105 && y >= 391 && y <= 409) << x << "," << y;
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    }
+    EXPECT_GE(right, 102);
+    EXPECT_LT(left, 105 - 60) << "the whole text is drawn";
+    // The border stays light cyan all round.
+    for (int x = 10; x <= 110; ++x) EXPECT_EQ(pixel(x, 390), 11) << x;
+    for (int y = 390; y <= 410; ++y) EXPECT_EQ(pixel(10, y), 11) << y;
+  }
+}
+
 TEST_F(DisplayTest, PhaseColoursIncludingTheDueStepAndNegativePhases) {
   GridCell cell;
   cell.period = 1000;

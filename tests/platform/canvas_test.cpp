@@ -458,11 +458,11 @@ struct LabelCase {
 
 TEST_F(CanvasTest, StrokeLabelsLieInTheirJustifiedBox) {
   const LabelCase cases[] = {
-      {"00:01:05", 6, RightText, CentreTextV, 100, 398, 13, 15},
-      {"2000", 4, CentreTextH, CentreTextV, 557, 120, 8, 10},
-      {"1990", 4, LeftText, TopText, 20, 50, 8, 10},
-      {"2010", 5, RightText, BottomText, 600, 300, 10, 13},
-      {"0.5", 4, CentreTextH, BottomText, 300, 200, 8, 10},
+      {"00:01:05", 6, RightText, CentreTextV, 100, 398, 11, 13},
+      {"2000", 4, CentreTextH, CentreTextV, 557, 120, 7, 9},
+      {"1990", 4, LeftText, TopText, 20, 50, 7, 9},
+      {"2010", 5, RightText, BottomText, 600, 300, 9, 11},
+      {"0.5", 4, CentreTextH, BottomText, 300, 200, 7, 9},
   };
   for (const LabelCase& label : cases) {
     SCOPED_TRACE(label.text);

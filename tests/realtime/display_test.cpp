@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -202,7 +203,8 @@ TEST_F(DisplayTest, ElapsedTimeChangesWithTheClocksWholeSecond) {
 
 TEST_F(DisplayTest, ElapsedTimeIsYellowInsideItsBoxEndingNearItsRightEdge) {
   simSettings().runStartMillis = 0;
-  for (const Millis now : {65000, 99 * 3600000 + 3599000}) {  // 00:01:05 and 99:59:59
+  // 00:01:05, 99:59:59 and the widest the clock allows, 596:31:23.
+  for (const Millis now : {65000, 99 * 3600000 + 3599000, INT32_MAX}) {
     resetCanvas();
     forgetShownSecond();
     showElapsedTime(now);
@@ -215,7 +217,74 @@ TEST_F(DisplayTest, ElapsedTimeIsYellowInsideItsBoxEndingNearItsRightEdge) {
       }
     }
     EXPECT_LE(right, 100) << now;  // justified right at x = 100
-    EXPECT_GE(right, 96) << now;
+    EXPECT_GE(right, 97) << now;
+  }
+}
+
+// The columns of row band [top, bottom] that hold ink of `colour`, as runs of adjacent
+// columns: [first, last] each.
+std::vector<std::pair<int, int>> inkRuns(int top, int bottom, int colour) {
+  std::vector<std::pair<int, int>> runs;
+  for (int x = 0; x < kCanvasWidth; ++x) {
+    bool ink = false;
+    for (int y = top; y <= bottom; ++y) ink = ink || pixel(x, y) == colour;
+    if (!ink) continue;
+    if (!runs.empty() && runs.back().second == x - 1) {
+      runs.back().second = x;
+    } else {
+      runs.push_back({x, x});
+    }
+  }
+  return runs;
+}
+
+// The tick labels at the widest values the dialogs allow (periods 1000 to 5000 ms with a
+// spread up to 500, four spreads either side for normal periods): three labels that do
+// not touch, in the real-time screen's box and the automaton's.
+TEST_F(DisplayTest, HistogramLabelsNeverTouchAtTheWidestValues) {
+  const struct {
+    std::int16_t mean, spread;
+    bool gaussian;
+  } settings[] = {{1000, 500, true},  {5000, 500, true},  {3000, 500, true},
+                  {1000, 500, false}, {5000, 500, false}, {1000, 0, true}};
+  const struct {
+    ScreenRect box;
+    int labelY;
+  } boxes[] = {{kHistogramBox, 120}, {{10, 160, 110, 250}, 260}};
+  for (const auto& s : settings) {
+    for (const auto& b : boxes) {
+      SCOPED_TRACE(std::to_string(s.mean) + " +- " + std::to_string(s.spread) +
+                   (s.gaussian ? " normal, box at " : " uniform, box at ") +
+                   std::to_string(b.box.x1));
+      resetCanvas();
+      simSettings().meanPeriod = s.mean;
+      simSettings().periodSpread = s.spread;
+      simSettings().gaussianPeriods = s.gaussian;
+      setPeriods({s.mean});
+      drawPeriodHistogram(b.box, population);
+      // Below the ticks: only the labels' ink.
+      const auto runs = inkRuns(b.box.y2 + 6, b.labelY + 8, 15);
+      ASSERT_GE(runs.size(), 3u);
+      // Each run of ink belongs to the label whose place is nearest: the centres of bins
+      // 1, 9 and 17 for normal periods, the outer bin edges for uniform ones.
+      const int baseX = b.box.x1 + 5;
+      const int places[3] = {s.gaussian ? baseX + 2 : baseX, baseX + 42,
+                             s.gaussian ? baseX + 82 : baseX + 85};
+      int first[3] = {kCanvasWidth, kCanvasWidth, kCanvasWidth}, last[3] = {-1, -1, -1};
+      for (const auto& [from, to] : runs) {
+        int nearest = 0;
+        for (int k = 1; k < 3; ++k) {
+          if (std::abs((from + to) / 2 - places[k]) < std::abs((from + to) / 2 - places[nearest]))
+            nearest = k;
+        }
+        first[nearest] = std::min(first[nearest], from);
+        last[nearest] = std::max(last[nearest], to);
+      }
+      for (int k = 0; k < 3; ++k) ASSERT_GE(last[k], 0) << "label " << k << " has no ink";
+      // At least one blank column between neighbours.
+      EXPECT_LT(last[0] + 1, first[1]);
+      EXPECT_LT(last[1] + 1, first[2]);
+    }
   }
 }
 
