@@ -113,16 +113,24 @@ zirp::BatchCommandLine parsedLine(const std::vector<std::string>& args) {
 
 // A run whose onsets would not fit into this machine's memory is refused before any of
 // it is allocated.
-void checkRoom(std::int64_t given, std::int64_t rows, std::size_t rowBytes, const char* option) {
+// The memory the onsets of one run may take: the machine's, or less for the tests.
+double theMemoryLimit = 0;
+
+double memoryBytes() {
+  if (theMemoryLimit > 0) return theMemoryLimit;
   const long pages = ::sysconf(_SC_PHYS_PAGES), pageBytes = ::sysconf(_SC_PAGE_SIZE);
-  const double memory = static_cast<double>(pages) * static_cast<double>(pageBytes);
+  if (pages <= 0 || pageBytes <= 0) return 1e300;
+  return static_cast<double>(pages) * static_cast<double>(pageBytes);
+}
+
+void checkRoom(std::int64_t given, std::int64_t rows, std::size_t rowBytes, const char* option) {
   const double needed = static_cast<double>(rows) * static_cast<double>(rowBytes);
-  if (pages > 0 && pageBytes > 0 && needed > memory) {
-    char text[200];
+  if (needed > memoryBytes()) {
+    char text[240];
     std::snprintf(text, sizeof text,
                   "%s %lld: the onsets would take %.1f GB, more than the %.1f GB of memory of "
                   "this machine",
-                  option, static_cast<long long>(given), needed / 1e9, memory / 1e9);
+                  option, static_cast<long long>(given), needed / 1e9, memoryBytes() / 1e9);
     refuse(text);
   }
 }
@@ -219,11 +227,21 @@ py::dict runGrid(zirp::BatchCommandLine& line) {
   std::vector<CellRow> rows;
   ResearchTexts texts;
   InterruptCheck check;
+  bool outgrown = false;
+  const double limit = memoryBytes();
   unlocked([&] {
     withResearchOutputs(line, texts, [&](zirp::ResearchOutputs& outputs, std::string& error) {
       const zirp::ResearchGridSink research = zirp::researchGridSink(outputs);
       zirp::GridBatchSink sink;
-      sink.row = [&rows, &research](const zirp::GridChirpRow& r) {
+      // How many chirps the steps bring is known only as they come: the run stops before
+      // the rows would outgrow the machine's memory.
+      sink.row = [&rows, &research, &outgrown, limit](const zirp::GridChirpRow& r) {
+        if (rows.size() == rows.capacity() &&
+            static_cast<double>(std::max<std::size_t>(2 * rows.size(), 1024)) * sizeof(CellRow) >
+                limit) {
+          outgrown = true;
+          return false;
+        }
         rows.push_back({r.timeMs, r.row, r.column, r.onsetMs});
         return research.grid.row(r);
       };
@@ -237,6 +255,14 @@ py::dict runGrid(zirp::BatchCommandLine& line) {
     });
   });
   if (check.interrupted) throw py::error_already_set();
+  if (outgrown) {
+    char text[240];
+    std::snprintf(text, sizeof text,
+                  "--steps %lld: the onsets would outgrow the %.1f GB of memory of this machine "
+                  "(stopped after %zu rows)",
+                  static_cast<long long>(line.steps), memoryBytes() / 1e9, rows.size());
+    refuse(text);
+  }
   py::dict result;
   result["onsets"] = rowsArray(std::move(rows), cellDtype());
   result["research"] = textsDict(texts);
@@ -416,5 +442,7 @@ PYBIND11_MODULE(_core, m) {
   m.def("settings", &settings);
   m.def("setting_names", &settingNames, py::arg("mode"));
   m.def("statistics_options", &statisticsOptions);
+  // For the tests: a smaller memory for the onsets than the machine's (0: the machine's).
+  m.def("_set_memory_limit", [](double bytes) { theMemoryLimit = bytes; });
   m.attr("version") = ZIRP_VERSION;
 }

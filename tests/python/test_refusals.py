@@ -80,6 +80,24 @@ def test_huge_counts_are_refused_before_allocating():
     assert resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before < 10_000  # KiB
 
 
+@pytest.fixture
+def small_memory():
+    zirpenchor._core._set_memory_limit(1e6)
+    yield
+    zirpenchor._core._set_memory_limit(0)
+
+
+def test_runs_beyond_the_memory_are_refused(small_memory):
+    with pytest.raises(ValueError, match=r"^--chirps 100000: the onsets would take 0\.0 GB, "
+                                         r"more than the 0\.0 GB of memory of this machine$"):
+        zirpenchor.run("all", 1, chirps=10**5)
+    # The automaton's rows are counted as they come, and the run stops in time.
+    with pytest.raises(ValueError, match=r"^--steps 100000: the onsets would outgrow the 0\.0 "
+                                         r"GB of memory of this machine \(stopped after"):
+        zirpenchor.run("ca2", 1, steps=10**5, settings={"gridRows": 100, "gridColumns": 100})
+    assert len(zirpenchor.run("ca2", 1, steps=10).onsets) > 0
+
+
 ONSETS = np.array([(0, 1), (10, 2)], dtype=[("time_ms", "<i8"), ("individual", "<i4")])
 # (onsets, keywords of stats(), the start of the message)
 BAD_ONSETS = [
