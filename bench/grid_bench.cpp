@@ -218,6 +218,30 @@ void BM_GridStep50DefaultPhase(benchmark::State& state) {
 }
 BENCHMARK(BM_GridStep50DefaultPhase)->Unit(benchmark::kMicrosecond);
 
+// What the painters save: the default grid's step through the plain sink (a bar of the
+// canvas per cell, the rule the tests hold the painters to), and its ratio to the step
+// through the screen sink, both measured here in alternating rounds.
+void BM_GridStep50DefaultPhasePlain(benchmark::State& state) {
+  GridFixture f(50, 6, true, true);
+  const PlainGridSink plain(f.rect);
+  const auto plainStep = [&] { stepGrid(f.grid, f.now, f.slot, plain); };
+  const auto paintedStep = [&] { stepGrid(f.grid, f.now, f.slot, *f.sink); };
+  for (auto _ : state) {
+    state.PauseTiming();
+    f.restore();
+    state.ResumeTiming();
+    plainStep();
+    benchmark::ClobberMemory();
+  }
+  double plainBest = 1e30, paintedBest = 1e30;
+  for (int round = 0; round < 20; ++round) {
+    plainBest = std::min(plainBest, bestOf(plainStep, f, 10));
+    paintedBest = std::min(paintedBest, bestOf(paintedStep, f, 10));
+  }
+  state.counters["plain_vs_painter"] = plainBest / paintedBest;
+}
+BENCHMARK(BM_GridStep50DefaultPhasePlain)->Unit(benchmark::kMicrosecond);
+
 void BM_GridStep50DefaultChirp(benchmark::State& state) {
   timeStepAgainstFloor(state, 50, 6, false, true, true);
 }

@@ -157,14 +157,27 @@ int codeColour(std::int16_t code) {
   return slotColour(slot);
 }
 
-void drawGridCell(const ScreenRect& gridRect, int column, int row, std::int16_t code) {
-  const int size = simSettings().cellSize;
-  const int colour = codeColour(code);
-  const int x = gridRect.x1 + (column - 1) * size;
-  const int y = gridRect.y1 + (row - 1) * size;
+PlainGridSink::PlainGridSink(const ScreenRect& gridRect)
+    : rect_(gridRect), size_(simSettings().cellSize), byPhase_(simSettings().colourByPhase) {}
+
+void PlainGridSink::paintSquare(int column, int row, int colour) const {
+  const int x = rect_.x1 + (column - 1) * size_;
+  const int y = rect_.y1 + (row - 1) * size_;
   setDrawColour(colour);
   setFillStyle(SolidFill, colour);
-  fillBar3d(x, y, x + size - 1, y + size - 1, 0, true);
+  fillBar3d(x, y, x + size_ - 1, y + size_ - 1, 0, true);
+}
+
+void PlainGridSink::drawCellPhase(const GridCell& cell, int column, int row, Millis now) const {
+  paintSquare(column, row, phaseColour(cellPhasePercent(cell, now)));
+}
+
+void PlainGridSink::drawChirpStart(const GridCell& cell, int column, int row) const {
+  if (!byPhase_) paintSquare(column, row, codeColour(static_cast<std::int16_t>(shiftCode(cell))));
+}
+
+void PlainGridSink::drawChirpEnd(int column, int row) const {
+  if (!byPhase_) paintSquare(column, row, codeColour(kBlackCode));
 }
 
 std::int16_t cellPhasePercent(const GridCell& cell, Millis now) {

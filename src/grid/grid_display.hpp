@@ -33,7 +33,6 @@ void drawGridHistogram(const ScreenRect& box, const Grid& grid);
 // The time since the run's start, h:mm:ss.mmm with hours not limited to 23.
 void showGridTime(Millis now);
 std::string gridTimeText(Millis now);
-void drawGridCell(const ScreenRect& gridRect, int column, int row, std::int16_t code);
 
 // Colour numbers, for the checks of the tables.
 int codeColour(std::int16_t code);
@@ -44,7 +43,27 @@ int phaseColour(std::int16_t percent);
 // ends, in bands of shiftBandPercent.
 std::int32_t shiftCode(const GridCell& cell);
 
-// The display sink of a run on screen, for the grid area of that run. Colouring by
+// The display sink by the rules as they stand: every draw finds the colour from the
+// cell's phase or shift and paints the square as a solid bar of the canvas. It is the
+// rule the tests hold GridScreenSink to, pixel for pixel, at every cell size.
+struct PlainGridSink {
+  PlainGridSink(const ScreenRect& gridRect);
+  void drawCellPhase(const GridCell& cell, int column, int row, Millis now) const;
+  void drawChirpStart(const GridCell& cell, int column, int row) const;
+  void drawChirpEnd(int column, int row) const;
+  // The square of cell (row, column) as a bar in `colour`.
+  void paintSquare(int column, int row, int colour) const;
+
+  ScreenRect rect_;
+  int size_;  // cellSize after the fit
+  bool byPhase_;
+};
+
+// The display sink a run on screen uses, for the grid area of that run. It exists for
+// speed: with phase colouring every cell is drawn in every step, and painting a bar per
+// cell sets the pace of the run. BM_GridStep50DefaultPhase against
+// BM_GridStep50DefaultPhasePlain (bench/grid_bench.cpp) shows what it saves on the
+// default 50 x 50 grid. Colouring by
 // phase draws every cell in every step, but paints only the squares whose colour
 // changes: the rest show that colour already. The colour only depends on which of ten
 // boundaries the cell's elapsed time has passed, and those boundaries depend only on the
@@ -96,7 +115,7 @@ struct GridScreenSink {
         if (memo.colour != shown) fillCell(column, row, memo.colour);
       }
     }
-    // As drawGridCell, straight into the canvas.
+    // As PlainGridSink paints it, straight into the canvas.
     void drawChirpStart(const GridCell& cell, int column, int row) {
       if (!byPhase_) {
         const auto code = static_cast<std::int16_t>(shiftCode(cell));

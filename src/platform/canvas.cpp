@@ -279,9 +279,6 @@ void setFillStyle(int pattern, int colour) {
   c.fillColour = colour & 15;
 }
 
-// Lines are always solid and one pixel wide, so there is no state to set.
-void setSolidLineStyle() {}
-
 void putPixel(int x, int y, int colour) {
   Canvas& c = canvas();
   plot(c, clipRect(c), c.viewLeft + x, c.viewTop + y, colour & 15);

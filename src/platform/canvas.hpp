@@ -42,7 +42,7 @@ void setViewport(int left, int top, int right, int bottom, bool clip);
 void clearViewport();
 void setDrawColour(int colour);
 void setFillStyle(int pattern, int colour);
-void setSolidLineStyle();  // solid, normal width: the only line style in use
+// Lines are always solid and one pixel wide: the only line style in use has no setting.
 
 void putPixel(int x, int y, int colour);
 // Pixels from (x, y) downwards, one per entry of `colours`, as that many putPixel calls

@@ -101,7 +101,6 @@ void drawPeriodHistogramOf(const ScreenRect& box, std::span<const std::int32_t> 
 
   setDrawColour(14);
   setFillStyle(CloseDotFill, 14);
-  setSolidLineStyle();
   for (int k = 1; k <= kBinCount; ++k) {
     fillBar3d(baseX + (k - 1) * barWidth, baseY - roundHalfAway(bins[k] * scale),
               baseX + k * barWidth, baseY, 0, true);

@@ -10,6 +10,7 @@
 #include "grid/grid_view.hpp"
 #include "grid_fixture.hpp"
 #include "platform/canvas.hpp"
+#include "platform/random.hpp"
 
 namespace zirp {
 namespace {
@@ -290,6 +291,67 @@ TEST_F(DisplayTest, ChirpColouringFlashesAndBlanksTheSquare) {
   GridScreenSink phaseSink(rect, grid);
   phaseSink.drawChirpEnd(2, 1);
   EXPECT_EQ(pixel(166, 89), 14);
+}
+
+// The grid area's pixels, row by row.
+std::vector<std::uint8_t> gridArea(const ScreenRect& rect) {
+  std::vector<std::uint8_t> area;
+  for (int y = rect.y1; y < rect.y2; ++y) {
+    const auto* row = canvas().pixels.data() + y * kCanvasWidth;
+    area.insert(area.end(), row + rect.x1, row + rect.x2);
+  }
+  return area;
+}
+
+// Every painter a run uses (one per cell size up to 6, the general one above it) paints
+// what the plain sink paints, pixel for pixel, step after step, in both colourings.
+TEST_F(DisplayTest, EveryPainterPaintsWhatThePlainSinkPaints) {
+  constexpr int kRows = 12, kColumns = 16, kSteps = 160, kEvery = 4;
+  for (const bool byPhase : {true, false}) {
+    for (int size = 1; size <= 20; ++size) {
+      SCOPED_TRACE(std::string(byPhase ? "phase" : "chirp") + " colouring, size " +
+                   std::to_string(size));
+      // The same grid twice from one seed, stepped through either sink.
+      const auto run = [&](bool plain) {
+        freeGrid(grid);
+        simSettings() = SimSettings{};
+        simSettings().gridRows = kRows;
+        simSettings().gridColumns = kColumns;
+        simSettings().cellSize = static_cast<std::int16_t>(size);
+        simSettings().colourByPhase = byPhase;
+        simSettings().meanPeriod = 1000;
+        simSettings().periodSpread = 300;
+        simSettings().gridTimeStep = 20;
+        seedRandom(static_cast<std::uint64_t>(size));
+        EXPECT_TRUE(buildGrid(grid));
+        resetCanvas();
+        const ScreenRect rect{160, 40, static_cast<std::int16_t>(160 + kColumns * size),
+                              static_cast<std::int16_t>(40 + kRows * size)};
+        GridScreenSink fast(rect, grid);
+        const PlainGridSink rule(rect);
+        std::vector<std::vector<std::uint8_t>> shots;
+        Millis now = kGridStartMillis;
+        int slot = 1;
+        for (int step = 1; step <= kSteps; ++step) {
+          if (plain) {
+            stepGrid(grid, now, slot, rule);
+          } else {
+            stepGrid(grid, now, slot, fast);
+          }
+          now += simSettings().gridTimeStep;
+          slot = 1 - slot;
+          if (step % kEvery == 0) shots.push_back(gridArea(rect));
+        }
+        return shots;
+      };
+      const auto painted = run(false);
+      const auto ruled = run(true);
+      ASSERT_EQ(painted.size(), ruled.size());
+      for (std::size_t k = 0; k < painted.size(); ++k) {
+        ASSERT_EQ(painted[k], ruled[k]) << "after step " << (k + 1) * kEvery;
+      }
+    }
+  }
 }
 
 }  // namespace
