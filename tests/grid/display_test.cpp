@@ -323,7 +323,7 @@ TEST_F(DisplayTest, EveryPainterPaintsWhatThePlainSinkPaints) {
         simSettings().periodSpread = 300;
         simSettings().gridTimeStep = 20;
         seedRandom(static_cast<std::uint64_t>(size));
-        EXPECT_TRUE(buildGrid(grid));
+        EXPECT_TRUE(buildGrid(grid, simSettings(), randomState()));
         resetCanvas();
         const ScreenRect rect{160, 40, static_cast<std::int16_t>(160 + kColumns * size),
                               static_cast<std::int16_t>(40 + kRows * size)};
