@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/plain_decimal.hpp"
+#include "platform/plain_decimal_option.hpp"
 
 namespace zirp {
 

@@ -5,9 +5,11 @@
 
 #include <array>
 #include <cassert>
-#include <charconv>
 #include <cstdlib>
+#include <string>
 #include <type_traits>
+
+#include "platform/numbers.hpp"
 
 namespace zirp {
 
@@ -120,12 +122,8 @@ const SettingInfo* findSetting(std::string_view name) {
 
 std::string settingText(const SettingInfo& setting, const SimSettings& settings) {
   const double value = setting.read(settings);
-  char digits[32];
-  const auto end =
-      setting.kind == SettingKind::Real
-          ? std::to_chars(digits, digits + sizeof digits, value).ptr
-          : std::to_chars(digits, digits + sizeof digits, static_cast<long>(value)).ptr;
-  return std::string(digits, end);
+  if (setting.kind == SettingKind::Real) return shortestReal(value);
+  return std::to_string(static_cast<long>(value));
 }
 
 const SettingInfo& settingNamed(std::string_view name) {

@@ -6,8 +6,12 @@
 namespace zirp {
 
 inline bool detectAvx2() {
+#if defined(__x86_64__) || defined(__i386__)
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") != 0;
+#else
+  return false;  // WebAssembly and other processors: the baseline paths only
+#endif
 }
 
 inline const bool gProcessorHasAvx2 = detectAvx2();

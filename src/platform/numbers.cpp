@@ -3,9 +3,11 @@
 #include "platform/numbers.hpp"
 
 #include <cassert>
-#include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -77,21 +79,23 @@ bool parseReal(std::string_view text, RealRule rule, double& value) {
   }
   if (i != text.size()) return false;
 
-  // from_chars wants both sides of the point and no plus sign; give it a canonical text.
+  // A canonical text, both sides of the point and no plus sign, for the C library's
+  // correctly rounded reading: the same on every platform, also in the web page, whose
+  // library has no floating-point from_chars.
   std::string canonical = (whole.empty() ? "0" : whole) + "." + (fraction.empty() ? "0" : fraction);
   if (!exponent.empty()) {
     canonical += "e";
     canonical += exponent[0] == '+' ? exponent.substr(1) : exponent;
   }
-  double magnitude = 0.0;
-  const auto [end, error] =
-      std::from_chars(canonical.data(), canonical.data() + canonical.size(), magnitude);
-  if (error == std::errc::result_out_of_range) {
+  errno = 0;
+  char* end = nullptr;
+  double magnitude = std::strtod(canonical.c_str(), &end);
+  if (end != canonical.c_str() + canonical.size()) return false;
+  // A subnormal result is a value like any other; only zero and infinity are out of range.
+  if (errno == ERANGE && (magnitude == 0.0 || std::isinf(magnitude))) {
     // In a form, too small to hold is zero; too large to hold lies outside every range.
     if (plain || exponent.empty() || exponent[0] != '-') return false;
     magnitude = 0.0;
-  } else if (error != std::errc() || end != canonical.data() + canonical.size()) {
-    return false;
   }
   value = negative ? -magnitude : magnitude;
   return true;
@@ -108,12 +112,50 @@ bool parsePlainReal(std::string_view text, double low, double high, double& valu
   return true;
 }
 
+std::string shortestReal(double x) {
+  if (std::isnan(x)) return std::signbit(x) ? "-nan" : "nan";
+  if (std::isinf(x)) return x < 0 ? "-inf" : "inf";
+  const std::string sign = std::signbit(x) ? "-" : "";
+  const double magnitude = std::fabs(x);
+  if (magnitude == 0) return sign + "0";
+  // The fewest significant digits that read back as x; with that many, printf's correctly
+  // rounded digits are the nearest, which is the one to_chars picks among equally short.
+  char text[40];
+  int precision = 1;
+  for (; precision < 17; ++precision) {
+    std::snprintf(text, sizeof text, "%.*e", precision - 1, magnitude);
+    if (std::strtod(text, nullptr) == magnitude) break;
+  }
+  std::snprintf(text, sizeof text, "%.*e", precision - 1, magnitude);
+  const std::string scientificText(text);
+  const std::size_t e = scientificText.find('e');
+  std::string digits = scientificText.substr(0, 1) + scientificText.substr(2, e > 2 ? e - 2 : 0);
+  if (precision == 1) digits = scientificText.substr(0, 1);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  const int exponent = std::atoi(scientificText.c_str() + e + 1);
+  const int count = static_cast<int>(digits.size());
+
+  // Both of printf's styles with these digits; the shorter is taken, fixed on a tie.
+  char exponentText[8];
+  std::snprintf(exponentText, sizeof exponentText, "e%c%02d", exponent < 0 ? '-' : '+',
+                exponent < 0 ? -exponent : exponent);
+  std::string scientific = digits.substr(0, 1);
+  if (count > 1) scientific += "." + digits.substr(1);
+  scientific += exponentText;
+  std::string fixed;
+  if (exponent >= count - 1) {
+    fixed = digits + std::string(static_cast<std::size_t>(exponent - count + 1), '0');
+  } else if (exponent >= 0) {
+    fixed = digits.substr(0, static_cast<std::size_t>(exponent) + 1) + "." +
+            digits.substr(static_cast<std::size_t>(exponent) + 1);
+  } else {
+    fixed = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+  }
+  return sign + (fixed.size() <= scientific.size() ? fixed : scientific);
+}
+
 std::string plainRealRule(double low, double high) {
-  const auto shortest = [](double x) {
-    char digits[32];
-    return std::string(digits, std::to_chars(digits, digits + sizeof digits, x).ptr);
-  };
-  return "takes a number from " + shortest(low) + " to " + shortest(high) +
+  return "takes a number from " + shortestReal(low) + " to " + shortestReal(high) +
          " in decimal digits (0.05, 5e-2), without leading zeros";
 }
 

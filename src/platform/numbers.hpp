@@ -34,6 +34,10 @@ bool parsePlainReal(std::string_view text, double low, double high, double& valu
 // The one line a refused plain real gets, after the option's or setting's name.
 std::string plainRealRule(double low, double high);
 
+// The shortest text that reads back as `x`, exactly as std::to_chars(first, last, x)
+// writes it ("0.1", "1e-07", "1e+22", "123456"), for platforms whose library lacks it.
+std::string shortestReal(double x);
+
 // Fixed point with `decimals` digits after the point, halves away from zero, padded left
 // with blanks to `width` (a longer text is returned whole).
 std::string formatReal(double value, int width, int decimals);

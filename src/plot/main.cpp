@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/output_file.hpp"
-#include "platform/plain_decimal.hpp"
+#include "platform/plain_decimal_option.hpp"
 #include "platform/standard_descriptors.hpp"
 #include "plot/sweep_plot.hpp"
 

@@ -15,7 +15,7 @@
 #include "platform/machine.hpp"
 #include "platform/output_file.hpp"
 #include "platform/pace.hpp"
-#include "platform/plain_decimal.hpp"
+#include "platform/plain_decimal_option.hpp"
 #include "platform/random.hpp"
 #include "platform/sdl/sdl_frontend.hpp"
 #include "platform/standard_descriptors.hpp"

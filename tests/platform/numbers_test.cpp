@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace zirp {
 namespace {
@@ -104,6 +109,55 @@ TEST(ParseReal, FormAndPlainRules) {
   EXPECT_TRUE(parseRealNumber("+2", value));
   EXPECT_TRUE(parsePlainReal("0.5", 0, 0.5, value));
   EXPECT_FALSE(parsePlainReal("0.50001", 0, 0.5, value));
+}
+
+// Readings that only a correctly rounded conversion gets right, bit for bit: the page's C
+// library must give the desktop's values.
+TEST(ParseRealNumber, RoundsCorrectlyAndKeepsSubnormals) {
+  struct Case {
+    const char* text;
+    double value;
+  } cases[] = {
+      {"9007199254740993", 9007199254740992.0},  // a tie: to even
+      {"9007199254740995", 9007199254740996.0},
+      {"0.1000000000000000055511151231257827", 0.1},
+      {"2.2250738585072011e-308", 2.2250738585072011e-308},  // largest subnormal
+      {"4.9e-324", 4.9e-324},                                // smallest subnormal
+      {"2e-324", 0.0},                                       // below it: zero
+      {"1.7976931348623157e308", 1.7976931348623157e308},
+  };
+  for (const auto& c : cases) {
+    double value = -777;
+    ASSERT_TRUE(parseRealNumber(c.text, value)) << c.text;
+    EXPECT_EQ(value, c.value) << c.text;
+  }
+}
+
+// The web page has no floating-point to_chars; its replacement must write the same bytes.
+TEST(ShortestReal, WritesWhatToCharsWrites) {
+  const auto toChars = [](double x) {
+    char digits[64];
+    return std::string(digits, std::to_chars(digits, digits + sizeof digits, x).ptr);
+  };
+  std::vector<double> values{0.0,     -0.0,    0.1,     0.72,    -0.0467, 2.0308, 1e-07,
+                             5e-324,  1e+22,   1e21,    123456.0, 100000.0, 1200000.0,
+                             0.0001,  0.00012, 1e15,    1.5e16,  9007199254740993.0,
+                             std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::min(),
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity()};
+  // Doubles of every magnitude from their bits, and the short decimals a user types.
+  std::uint64_t state = 0x9E3779B97F4A7C15u;
+  for (int i = 0; i < 20000; ++i) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    double x = 0;
+    std::memcpy(&x, &state, sizeof x);
+    if (std::isfinite(x)) values.push_back(x);
+    values.push_back(static_cast<double>(state % 200001) / 1000.0 - 100.0);
+  }
+  for (const double x : values) ASSERT_EQ(shortestReal(x), toChars(x)) << std::hexfloat << x;
 }
 
 TEST(FormatReal, RoundsHalvesAwayFromZeroAndPadsLeft) {

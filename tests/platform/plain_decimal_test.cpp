@@ -1,5 +1,5 @@
 // The command line's one reading of numbers: plain decimal within a range, nothing else.
-#include "platform/plain_decimal.hpp"
+#include "platform/plain_decimal_option.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,224 @@
+// The browser front end. The page's script (web/zirpenchor-page.js) provides the hooks
+// the EM_JS functions below call: present a frame, sleep until a deadline or a key,
+// yield for a moment, and the two sounds.
+#include "platform/web/web_frontend.hpp"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include "platform/cp437.hpp"
+#include "platform/headless/headless_frontend.hpp"
+#include "platform/machine.hpp"
+#include "platform/pause_clock.hpp"
+#include "platform/render.hpp"
+#include "platform/text_console.hpp"
+
+namespace zirp {
+
+namespace {
+
+// clang-format off
+EM_JS(void, pagePresent, (const void* rgba, int width, int height), {
+  Module.zirpPresent(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+});
+// Resolves after `ms` or at once when a key arrives or the pause changes.
+EM_ASYNC_JS(void, pageSleep, (double ms), {
+  await Module.zirpSleep(ms);
+});
+// Lets the browser handle input and draw, without the minimum delay of a timer.
+EM_ASYNC_JS(void, pageYield, (), {
+  await Module.zirpYield();
+});
+EM_JS(void, pageTone, (int hz), { Module.zirpTone(hz); });
+EM_JS(void, pageChirp, (double pitchHz, double pan, int durationMs), {
+  Module.zirpChirp(pitchHz, pan, durationMs);
+});
+// clang-format on
+
+constexpr std::int64_t kFrameMicros = 1'000'000 / 60;
+// The longest the program runs before the page gets its turn: input and frames stay
+// smooth, and a yield costs far less than this.
+constexpr std::int64_t kSliceMicros = 12'000;
+constexpr double kMaxSleepMs = 1'000'000'000.0;
+
+std::int64_t wallMicros() {
+  return static_cast<std::int64_t>(emscripten_get_now() * 1000.0);
+}
+
+// 0xAABBGGRR: the byte order of the canvas's ImageData on a little-endian machine.
+std::array<std::uint32_t, 16> imageDataPalette() {
+  std::array<std::uint32_t, 16> p{};
+  for (int i = 0; i < 16; ++i) {
+    const std::uint32_t argb = paletteArgb(i);
+    p[i] = (argb & 0xFF00FF00u) | ((argb >> 16) & 0xFFu) | ((argb & 0xFFu) << 16);
+  }
+  return p;
+}
+
+// Keys and pause presses from the page, taken over at the next pump.
+std::deque<std::uint8_t> gPendingKeys;
+int gPauseRequests = 0;
+
+class Web final : public WebFrontend {
+ public:
+  explicit Web(const WebOptions& options)
+      : virtual_(options.virtualClock), start_(wallMicros()), palette_(imageDataPalette()) {
+    rgba_.resize(static_cast<std::size_t>(kCanvasWidth) * kCanvasHeight);
+    indices_.resize(rgba_.size());
+    nextYield_ = start_ + kSliceMicros;
+  }
+
+  std::int64_t nowMicros() override {
+    return virtual_ ? virtualMicros_ : programMicros(pause_, wallMicros() - start_);
+  }
+
+  void pump(KeyQueue& keys) override {
+    const std::int64_t wall = wallMicros();
+    if (wall >= nextYield_) {
+      presentIfDue(wall);
+      pageYield();
+      nextYield_ = wallMicros() + kSliceMicros;
+    }
+    takePauseRequests();
+    while (pause_.paused) {
+      presentIfDue(wallMicros());
+      pageSleep(kMaxSleepMs);
+      takePauseRequests();
+    }
+    keys.insert(keys.end(), gPendingKeys.begin(), gPendingKeys.end());
+    gPendingKeys.clear();
+  }
+
+  void waitUntil(std::int64_t deadlineMicros) override {
+    if (virtual_) {
+      virtualMicros_ = std::max(virtualMicros_, deadlineMicros);
+      return;
+    }
+    for (;;) {
+      const std::int64_t wall = wallMicros();
+      presentIfDue(wall);
+      const std::int64_t now = nowMicros();
+      if (!gPendingKeys.empty() || gPauseRequests != 0 || now >= deadlineMicros) return;
+      std::int64_t wait = deadlineMicros - now;
+      // A change that came too early for the last frame is shown when its slot opens.
+      if (screenChanged()) wait = std::min(wait, nextPresent_ - wall);
+      pageSleep(static_cast<double>(std::max<std::int64_t>(wait, 0)) / 1000.0);
+      nextYield_ = wallMicros() + kSliceMicros;
+    }
+  }
+
+  void onEmptyPoll() override {
+    if (virtual_) virtualMicros_ += kPollQuantumMicros;
+  }
+
+  void onKeysExhausted() override {
+    // Virtual time has no user to wait for: the run ends where the script does, as the
+    // headless program's does.
+    if (virtual_) throw ProgramExit{3, "key script ended"};
+  }
+
+  void tone(int frequencyHz) override { pageTone(frequencyHz); }
+
+  void chirp(const ChirpSound& sound) override {
+    pageChirp(sound.pitchHz, sound.pan, sound.durationMs);
+  }
+
+  void presentNow() override { present(wallMicros()); }
+
+ private:
+  void takePauseRequests() {
+    for (; gPauseRequests > 0; --gPauseRequests) togglePause(pause_, wallMicros() - start_);
+  }
+
+  bool screenChanged() const {
+    const Machine& m = machine();
+    if (!presentedOnce_ || m.graphicsOpen != lastGraphics_) return true;
+    if (m.graphicsOpen) {
+      return std::memcmp(m.canvas.pixels.data(), lastCanvas_.data(), lastCanvas_.size()) != 0;
+    }
+    return m.text.memory != lastText_.memory || m.text.window.left != lastText_.window.left ||
+           m.text.window.top != lastText_.window.top || m.text.cursorX != lastText_.cursorX ||
+           m.text.cursorY != lastText_.cursorY;
+  }
+
+  void presentIfDue(std::int64_t wall) {
+    if (wall >= nextPresent_ && screenChanged()) present(wall);
+  }
+
+  void present(std::int64_t wall) {
+    const Machine& m = machine();
+    int width = kCanvasWidth;
+    int height = kCanvasHeight;
+    const std::uint8_t* source = m.canvas.pixels.data();
+    if (m.graphicsOpen) {
+      std::memcpy(lastCanvas_.data(), source, lastCanvas_.size());
+    } else {
+      lastText_ = m.text;
+      height = kTextPixelHeight;
+      renderTextScreen(m.text, systemFont(), true, indices_.data());
+      source = indices_.data();
+    }
+    const int count = width * height;
+    for (int i = 0; i < count; ++i) rgba_[i] = palette_[source[i] & 0x0F];
+    pagePresent(rgba_.data(), width, height);
+    lastGraphics_ = m.graphicsOpen;
+    presentedOnce_ = true;
+    nextPresent_ = wall + kFrameMicros;
+  }
+
+  bool virtual_;
+  std::int64_t start_;
+  std::int64_t virtualMicros_ = 0;
+  PauseClock pause_;
+  std::array<std::uint32_t, 16> palette_;
+  std::vector<std::uint32_t> rgba_;
+  std::vector<std::uint8_t> indices_;
+  std::int64_t nextYield_ = 0;
+  std::int64_t nextPresent_ = 0;
+  bool presentedOnce_ = false;
+  bool lastGraphics_ = false;
+  std::array<std::uint8_t, kCanvasWidth * kCanvasHeight> lastCanvas_{};
+  TextConsole lastText_{};
+};
+
+}  // namespace
+
+std::unique_ptr<WebFrontend> createWebFrontend(const WebOptions& options) {
+  return std::make_unique<Web>(options);
+}
+
+}  // namespace zirp
+
+// Called by the page.
+extern "C" {
+
+// One key: a plain byte (count 1) or 0 and a scan code (count 2).
+EMSCRIPTEN_KEEPALIVE void zirp_web_key(int first, int second, int count) {
+  zirp::gPendingKeys.push_back(static_cast<std::uint8_t>(first));
+  if (count == 2) zirp::gPendingKeys.push_back(static_cast<std::uint8_t>(second));
+}
+
+// A typed character (a Unicode code point): its code page 437 byte, as the window's text
+// input gives it; characters the code page lacks and control characters give nothing.
+EMSCRIPTEN_KEEPALIVE void zirp_web_text(int codePoint) {
+  if (codePoint < 0x20 || codePoint == 0x7F) return;
+  const int b = zirp::unicodeToCp437(static_cast<char32_t>(codePoint));
+  if (b > 0) zirp::gPendingKeys.push_back(static_cast<std::uint8_t>(b));
+}
+
+// The Sound button: whether the real-time views' chirps are heard (the desktop's --sound).
+EMSCRIPTEN_KEEPALIVE void zirp_web_set_chirp_sounds(int on) {
+  zirp::machine().chirpSounds = on != 0;
+}
+
+// The Pause button and key: stops the program's time, or lets it go on.
+EMSCRIPTEN_KEEPALIVE void zirp_web_toggle_pause() {
+  ++zirp::gPauseRequests;
+}
+
+}

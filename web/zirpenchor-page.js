@@ -1,0 +1,287 @@
+// The page around the program: hands the URL's parameters to it as arguments, turns DOM
+// key presses into the key bytes the desktop window produces, presents its frames on the
+// canvas, gives it the browser's turn when it waits or runs long, and sounds the speaker
+// and the chirps through WebAudio once the user has touched the page.
+"use strict";
+
+(() => {
+  const canvas = document.getElementById("screen");
+  const context = canvas.getContext("2d", { alpha: false });
+  const statusLine = document.getElementById("status");
+  const params = new URLSearchParams(location.search);
+
+  // What a test or a curious user can read off the page.
+  const state = (window.zirp = {
+    frames: 0,
+    firstFrameMs: null,
+    ended: null,
+    shots: {},
+    paused: false,
+    chirpSounds: params.get("sound") === "1",
+  });
+
+  // URL parameters to the program's arguments. settings holds NAME=VALUE pairs separated
+  // by commas (or given as several settings parameters).
+  function programArguments() {
+    const args = [];
+    if (params.has("seed")) args.push("--seed", params.get("seed"));
+    if (params.get("clock") === "virtual") args.push("--clock", "virtual");
+    if (params.has("keys")) args.push("--keys", params.get("keys"));
+    if (params.has("memory")) args.push("--free-memory", params.get("memory"));
+    for (const group of params.getAll("settings")) {
+      for (const pair of group.split(",")) if (pair !== "") args.push("--set", pair);
+    }
+    if (state.chirpSounds) args.push("--sound");
+    return args;
+  }
+
+  // --- Frames -------------------------------------------------------------------------
+  let image = null;
+  function present(rgba, width, height) {
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+    }
+    if (!image || image.width !== width || image.height !== height) {
+      image = context.createImageData(width, height);
+    }
+    image.data.set(rgba);
+    context.putImageData(image, 0, 0);
+    if (state.frames++ === 0) state.firstFrameMs = performance.now();
+  }
+
+  // --- Waiting ------------------------------------------------------------------------
+  let wake = null;
+  let wakeTimer = 0;
+  function wakeNow() {
+    if (!wake) return;
+    clearTimeout(wakeTimer);
+    const resolve = wake;
+    wake = null;
+    resolve();
+  }
+  function sleep(ms) {
+    return new Promise((resolve) => {
+      wake = resolve;
+      wakeTimer = setTimeout(wakeNow, Math.min(Math.max(ms, 0), 2147483647));
+    });
+  }
+  // A message to ourselves is the browser's next task: input and drawing go first, but
+  // without the minimum delay a timer has.
+  const channel = new MessageChannel();
+  let yielded = null;
+  channel.port1.onmessage = () => {
+    const resolve = yielded;
+    yielded = null;
+    if (resolve) resolve();
+  };
+  function yieldToBrowser() {
+    return new Promise((resolve) => {
+      yielded = resolve;
+      channel.port2.postMessage(0);
+    });
+  }
+
+  // --- Sound --------------------------------------------------------------------------
+  let audio = null;
+  let speaker = null;
+  let speakerOscillator = null;
+  let master = null;
+  let toneHz = 0;
+  let voices = 0;
+  const kMaxVoices = 64;
+  function startAudio() {
+    if (audio) {
+      if (audio.state === "suspended") audio.resume();
+      return;
+    }
+    const AudioContextClass = window.AudioContext || window.webkitAudioContext;
+    if (!AudioContextClass) return;
+    audio = new AudioContextClass();
+    // A chorus chirping at once is compressed instead of clipping.
+    const limiter = audio.createDynamicsCompressor();
+    limiter.threshold.value = -6;
+    limiter.connect(audio.destination);
+    master = audio.createGain();
+    master.connect(limiter);
+    speakerOscillator = audio.createOscillator();
+    speakerOscillator.type = "square";
+    speaker = audio.createGain();
+    speaker.gain.value = 0;
+    speakerOscillator.connect(speaker).connect(master);
+    speakerOscillator.start();
+    tone(toneHz);
+  }
+  // The speaker: a square wave of the given frequency, or silence for 0.
+  function tone(hz) {
+    toneHz = hz;
+    if (!speaker) return;
+    const now = audio.currentTime;
+    if (hz > 0) speakerOscillator.frequency.setValueAtTime(hz, now);
+    speaker.gain.setValueAtTime(hz > 0 ? 0.08 : 0, now);
+  }
+  // A chirp: the individual's pitch cut into pulses of 24 ms, each sounding for its first
+  // two thirds under a raised cosine, panned between the speakers.
+  function chirp(pitchHz, pan, durationMs) {
+    if (!audio || audio.state !== "running" || voices >= kMaxVoices) return;
+    const now = audio.currentTime;
+    const seconds = Math.max(durationMs, 1) / 1000;
+    const steps = Math.max(2, Math.min(1000, Math.round(durationMs * 2)));
+    const curve = new Float32Array(steps);
+    const pulseMs = durationMs < 24 ? durationMs : 24;
+    for (let i = 0; i < steps; i++) {
+      const t = (i / (steps - 1)) * durationMs;
+      const inPulse = t % pulseMs;
+      const on = pulseMs * (durationMs < 24 ? 1 : 2 / 3);
+      curve[i] = inPulse < on ? 0.2 * 0.5 * (1 - Math.cos((2 * Math.PI * inPulse) / on)) : 0;
+    }
+    const oscillator = audio.createOscillator();
+    oscillator.frequency.value = pitchHz;
+    const gain = audio.createGain();
+    gain.gain.value = 0;
+    gain.gain.setValueCurveAtTime(curve, now, seconds);
+    const panner = audio.createStereoPanner();
+    panner.pan.value = Math.max(-1, Math.min(1, pan * 2 - 1));
+    oscillator.connect(gain).connect(panner).connect(master);
+    voices++;
+    oscillator.onended = () => {
+      voices--;
+      oscillator.disconnect();
+      gain.disconnect();
+      panner.disconnect();
+    };
+    oscillator.start(now);
+    oscillator.stop(now + seconds);
+  }
+
+  // --- Keys ---------------------------------------------------------------------------
+  // The window's key rule: control and extended keys by name, printable characters by
+  // the character typed (umlauts, AltGr), so that nothing arrives twice.
+  const plainKeys = { Enter: 13, Escape: 27, Backspace: 8, Tab: 9 };
+  const extendedKeys = {
+    ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77, Home: 71, End: 79,
+    PageUp: 73, PageDown: 81, Insert: 82, Delete: 83, F11: 133, F12: 134,
+  };
+  function onKeyDown(event) {
+    startAudio();
+    const program = Module.asm ? Module : null;
+    const key = event.key;
+    if (key === "Pause") {
+      event.preventDefault();
+      togglePause();
+      return;
+    }
+    if (key === "Enter" && event.altKey) {
+      event.preventDefault();
+      if (document.fullscreenElement) document.exitFullscreen();
+      else canvas.requestFullscreen();
+      return;
+    }
+    if (!program || state.ended) return;
+    let handled = true;
+    if (key in plainKeys) {
+      Module._zirp_web_key(plainKeys[key], 0, 1);
+    } else if (key in extendedKeys) {
+      Module._zirp_web_key(0, extendedKeys[key], 2);
+    } else if (/^F([1-9]|10)$/.test(key)) {
+      Module._zirp_web_key(0, 58 + Number(key.slice(1)), 2);
+    } else if ([...key].length === 1 && !event.metaKey && !(event.ctrlKey && !event.altKey)) {
+      Module._zirp_web_text(key.codePointAt(0));
+    } else {
+      handled = false;
+    }
+    if (handled) {
+      event.preventDefault();
+      wakeNow();
+    }
+  }
+  canvas.addEventListener("keydown", onKeyDown);
+  canvas.addEventListener("pointerdown", () => {
+    startAudio();
+    canvas.focus();
+  });
+
+  // --- Buttons ------------------------------------------------------------------------
+  function togglePause() {
+    if (!Module.asm || state.ended) return;
+    Module._zirp_web_toggle_pause();
+    state.paused = !state.paused;
+    document.getElementById("pause").textContent = state.paused ? "Weiter" : "Pause";
+    setStatus(state.paused ? "angehalten (Pause: weiter)" : "");
+    wakeNow();
+  }
+  function setStatus(text) {
+    statusLine.textContent = text;
+  }
+  function screenshotName() {
+    const d = new Date();
+    const two = (n) => String(n).padStart(2, "0");
+    return `zirpenchor-${d.getFullYear()}${two(d.getMonth() + 1)}${two(d.getDate())}-` +
+      `${two(d.getHours())}${two(d.getMinutes())}${two(d.getSeconds())}.png`;
+  }
+  // The picture a <shot> of the key script would write now, as a download.
+  function screenshotBytes() {
+    const at = Module._zirp_web_screenshot();
+    const size = Module._zirp_web_screenshot_size();
+    return HEAPU8.slice(at, at + size);
+  }
+  state.screenshotBytes = () => screenshotBytes();
+  function download(bytes, name) {
+    const url = URL.createObjectURL(new Blob([bytes], { type: "image/png" }));
+    const a = document.createElement("a");
+    a.href = url;
+    a.download = name;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 10000);
+  }
+  document.getElementById("pause").addEventListener("click", () => {
+    togglePause();
+    canvas.focus();
+  });
+  document.getElementById("shot").addEventListener("click", () => {
+    if (Module.asm) download(screenshotBytes(), screenshotName());
+    canvas.focus();
+  });
+  const soundButton = document.getElementById("sound");
+  function showSound() {
+    soundButton.textContent = state.chirpSounds ? "Ton: an" : "Ton: aus";
+    soundButton.setAttribute("aria-pressed", String(state.chirpSounds));
+  }
+  showSound();
+  soundButton.addEventListener("click", () => {
+    startAudio();
+    state.chirpSounds = !state.chirpSounds;
+    if (Module.asm) Module._zirp_web_set_chirp_sounds(state.chirpSounds ? 1 : 0);
+    showSound();
+    canvas.focus();
+  });
+
+  // --- The program --------------------------------------------------------------------
+  window.Module = {
+    arguments: programArguments(),
+    canvas,
+    print: (text) => console.log(text),
+    printErr: (text) => {
+      // The program's messages (a refused parameter, the end of a key script).
+      setStatus(text);
+      console.log(text);
+    },
+    zirpPresent: present,
+    zirpSleep: sleep,
+    zirpYield: yieldToBrowser,
+    // A key script's <shot FILE>: the canvas as it shows the picture, kept by name.
+    zirpShot: (name) => {
+      state.shots[name] = context.getImageData(0, 0, canvas.width, canvas.height);
+    },
+    zirpTone: tone,
+    zirpChirp: chirp,
+    zirpEnded: (code) => {
+      state.ended = { code };
+      tone(0);
+      if (!statusLine.textContent) setStatus("Programm beendet.");
+    },
+  };
+  canvas.focus();
+})();
