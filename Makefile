@@ -9,7 +9,15 @@ ARGS ?=
 PREFIX ?= /usr/local
 PROGRAMS := zirpenchor zirpenchor-batch zirpenchor-sweep-plot man_pages
 
-.PHONY: deps configure programs build run test bench asan tsan install format clean fuzz storm
+# The web page: Debian's emscripten builds it; its tests drive Debian's chromium through
+# puppeteer-core from npm. Emscripten's tools need Debian's Node modules, also when the
+# node on PATH is another one.
+WEB_PACKAGES := emscripten chromium nodejs
+export NODE_PATH := $(if $(NODE_PATH),$(NODE_PATH):)/usr/share/nodejs
+WEB_PORT ?= 8000
+
+.PHONY: deps configure programs build run test bench asan tsan install format clean fuzz storm \
+        web-deps web web-serve
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -20,6 +28,28 @@ deps:
 	  $(SUDO) apt-get update -qq && \
 	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
 	fi
+
+# npm comes with Debian's nodejs only as a package of its own; another Node brings its own.
+web-deps:
+	@missing=$$(for p in $(WEB_PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || echo $$p; \
+	done); \
+	command -v npm >/dev/null 2>&1 || missing="$$missing npm"; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:" $$missing; \
+	  $(SUDO) apt-get update -qq && \
+	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
+	fi
+
+# The page into build/web: index.html, its script and style, zirpenchor.js and .wasm.
+web: deps web-deps
+	cmake --preset web
+	cmake --build --preset web
+
+# Any static server will do; this one is Python's, on this machine only.
+web-serve: web
+	@echo "Serving build/web at http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops)"
+	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory build/web
 
 configure: deps
 	cmake --preset $(PRESET)
@@ -35,7 +65,8 @@ build: configure
 run: programs
 	./build/$(PRESET)/zirpenchor $(ARGS)
 
-test: build
+# The release tests include the browser's, which run the page from build/web.
+test: build $(if $(filter release,$(PRESET)),web)
 	ctest --preset $(PRESET)
 
 bench: build

@@ -9,7 +9,7 @@ set(ZIRP_HERSHEY_DIR "/usr/share/hershey-fonts" CACHE PATH "Folder of the hershe
 # Exceptions carry ProgramExit out of the shell, as on the desktop.
 add_compile_options(-fexceptions)
 
-set(web_dirs platform platform/web textui model realtime timecourse grid shell shell/web stats)
+set(web_dirs platform platform/web textui model dialogs realtime timecourse grid shell shell/web stats)
 set(web_sources "")
 foreach(dir ${web_dirs})
   file(GLOB dir_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${dir}/*.cpp)

@@ -118,9 +118,14 @@ void csvFixed(CsvWriter& writer, double value, int decimals) {
     return;
   }
   if (writer.next >= writer.limit) csvMakeRoom(writer);
+#if defined(__EMSCRIPTEN__)
+  // What to_chars with a precision gives by definition; the page's library lacks it.
+  writer.next += std::snprintf(writer.next, kCsvRoomBytes, "%.*f", decimals, value);
+#else
   writer.next = std::to_chars(writer.next, writer.next + kCsvRoomBytes, value,
                               std::chars_format::fixed, decimals)
                     .ptr;
+#endif
 }
 
 void csvRaw(CsvWriter& writer, std::string_view bytes) {

@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -71,7 +72,13 @@ inline void csvInteger(CsvWriter& writer, Integer value) {
 // The shortest text that reads back as the same double ("0.1", "1e-07", "inf", "nan").
 inline void csvReal(CsvWriter& writer, double value) {
   if (writer.next >= writer.limit) csvMakeRoom(writer);
+#if defined(__EMSCRIPTEN__)
+  // The web page's C++ library has no floating-point to_chars. The page writes no CSV;
+  // should it ever, 17 significant digits read back as the same double too.
+  writer.next += std::snprintf(writer.next, kCsvRoomBytes, "%.17g", value);
+#else
   writer.next = std::to_chars(writer.next, writer.next + kCsvRoomBytes, value).ptr;
+#endif
 }
 
 // Fixed notation with `decimals` digits after the point (0 to 17); a value beyond the

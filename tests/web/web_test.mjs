@@ -104,13 +104,18 @@ const views = [
   { name: "S", keys: "S<Enter><wait 5000><shot s.png>" },
   { name: "E", keys: "E<Enter><wait 5000><shot e.png>" },
   { name: "Z", keys: "Z<Enter><wait 3000><shot z1.png><wait 2000><shot z2.png>" },
+  // The settings parameter stores what typing into the dialog stores.
+  { name: "A with settings from the link", settings: "individualCount=50,meanPeriod=1500",
+    keys: "A<Enter><wait 4000><shot as.png>",
+    nativeKeys: "A50<Down><Down>1500<Enter><wait 4000><shot as.png>" },
 ];
 for (const view of views) {
   test(`${view.name}: the canvas shows the headless program's pictures`, async () => {
     const dir = join(scratch, view.name.replace(/\W+/g, "_"));
-    runNative(dir, ["--seed", "7", "--keys", view.keys]);
+    runNative(dir, ["--seed", "7", "--keys", view.nativeKeys || view.keys]);
     const query = new URLSearchParams({ seed: "7", clock: "virtual", memory: kFreeMemory,
                                         keys: view.keys });
+    if (view.settings) query.set("settings", view.settings);
     const page = await openPage(query.toString());
     await page.waitForFunction(() => window.zirp.ended, { timeout: 60000 });
     const names = [...view.keys.matchAll(/<shot ([^>]+)>/g)].map((m) => m[1]);

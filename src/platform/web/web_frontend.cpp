@@ -220,5 +220,4 @@ EMSCRIPTEN_KEEPALIVE void zirp_web_set_chirp_sounds(int on) {
 EMSCRIPTEN_KEEPALIVE void zirp_web_toggle_pause() {
   ++zirp::gPauseRequests;
 }
-
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "model/settings.hpp"
+#include "model/settings_table.hpp"
 #include "platform/heap.hpp"
 #include "platform/key_script.hpp"
 #include "platform/machine.hpp"
@@ -18,6 +20,7 @@
 #include "platform/random.hpp"
 #include "platform/web/web_frontend.hpp"
 #include "shell/shell.hpp"
+#include "textui/form.hpp"
 
 namespace {
 
@@ -84,6 +87,46 @@ bool parseArguments(const std::vector<std::string>& args, WebArguments& out, std
   return true;
 }
 
+// A setting's value as the batch runner's --set reads it: booleans 0, 1, true or false,
+// numbers as the dialogs read them, within the dialogs' range.
+bool parseSettingValue(const zirp::SettingInfo& setting, const std::string& text, double& value) {
+  switch (setting.kind) {
+    case zirp::SettingKind::Boolean:
+      if (text != "0" && text != "1" && text != "true" && text != "false") return false;
+      value = text == "1" || text == "true" ? 1 : 0;
+      return true;
+    case zirp::SettingKind::Whole: {
+      long whole = 0;
+      if (!zirp::parseWholeNumber(text, whole)) return false;
+      value = static_cast<double>(whole);
+      break;
+    }
+    case zirp::SettingKind::Real:
+      if (!zirp::parseRealNumber(text, value)) return false;
+      break;
+  }
+  return zirp::settingInRange(setting, value);
+}
+
+// One NAME=VALUE of the settings parameter.
+bool applySetting(const std::string& assignment, std::string& error) {
+  const std::size_t equals = assignment.find('=');
+  const std::string name = assignment.substr(0, equals);
+  const zirp::SettingInfo* setting = zirp::findSetting(name);
+  if (setting == nullptr) {
+    error = "settings: no setting named \"" + name + "\"";
+    return false;
+  }
+  double value = 0;
+  if (equals == std::string::npos ||
+      !parseSettingValue(*setting, assignment.substr(equals + 1), value)) {
+    error = "settings: " + name + " is out of its range or not a value of its kind";
+    return false;
+  }
+  setting->store(zirp::simSettings(), value);
+  return true;
+}
+
 std::uint64_t clockSeed() {
   using namespace std::chrono;
   return static_cast<std::uint64_t>(
@@ -106,6 +149,12 @@ int run(const std::vector<std::string>& args) {
       return 2;
     }
     script = std::move(*parsed);
+  }
+  for (const std::string& assignment : options.settings) {
+    if (!applySetting(assignment, error)) {
+      std::cerr << "zirpenchor: " << error << "\n";
+      return 2;
+    }
   }
   zirp::WebOptions webOptions;
   webOptions.virtualClock = options.virtualClock;
