@@ -9,16 +9,14 @@ set(ZIRP_HERSHEY_DIR "/usr/share/hershey-fonts" CACHE PATH "Folder of the hershe
 # Exceptions carry ProgramExit out of the shell, as on the desktop.
 add_compile_options(-fexceptions)
 
-set(web_dirs platform platform/web textui model dialogs realtime timecourse grid shell shell/web stats)
-set(web_sources "")
-foreach(dir ${web_dirs})
-  file(GLOB dir_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${dir}/*.cpp)
-  list(APPEND web_sources ${dir_sources})
-endforeach()
+# Every folder of src/ but those of the window (SDL), of the batch runner and of the
+# plotter (Cairo): a folder added later is part of the page unless it is named here.
+file(GLOB_RECURSE web_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
+list(FILTER web_sources EXCLUDE REGEX "/src/(platform/sdl|batch|plot)/")
 # libpng's writer, the desktop's screenshot names and the desktop's main have web
 # counterparts in platform/web and shell/web.
 list(FILTER web_sources EXCLUDE REGEX "/src/platform/(palette_png|screenshot)\\.cpp$")
-list(FILTER web_sources EXCLUDE REGEX "/src/shell/main\\.cpp$")
+list(FILTER web_sources EXCLUDE REGEX "/src/[a-z_]+/main\\.cpp$")
 
 # The two fonts live in the page's memory file system at the paths the desktop reads.
 add_executable(web_font_subset ${CMAKE_SOURCE_DIR}/tools/web_font_subset.cpp
