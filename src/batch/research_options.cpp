@@ -2,7 +2,7 @@
 #include "batch/research_options.hpp"
 
 #include "platform/numbers.hpp"
-#include "platform/plain_decimal.hpp"
+#include "platform/plain_decimal_option.hpp"
 #include "plot/plot_axes.hpp"
 
 namespace zirp {

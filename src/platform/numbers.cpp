@@ -127,29 +127,33 @@ std::string shortestReal(double x) {
     if (std::strtod(text, nullptr) == magnitude) break;
   }
   std::snprintf(text, sizeof text, "%.*e", precision - 1, magnitude);
-  const std::string scientificText(text);
-  const std::size_t e = scientificText.find('e');
-  std::string digits = scientificText.substr(0, 1) + scientificText.substr(2, e > 2 ? e - 2 : 0);
-  if (precision == 1) digits = scientificText.substr(0, 1);
+  std::string digits;
+  const char* c = text;
+  for (; *c != 'e'; ++c) {
+    if (*c != '.') digits += *c;
+  }
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-  const int exponent = std::atoi(scientificText.c_str() + e + 1);
+  const int exponent = std::atoi(c + 1);
   const int count = static_cast<int>(digits.size());
 
   // Both of printf's styles with these digits; the shorter is taken, fixed on a tie.
-  char exponentText[8];
+  char exponentText[16];
   std::snprintf(exponentText, sizeof exponentText, "e%c%02d", exponent < 0 ? '-' : '+',
                 exponent < 0 ? -exponent : exponent);
-  std::string scientific = digits.substr(0, 1);
-  if (count > 1) scientific += "." + digits.substr(1);
+  std::string scientific(1, digits[0]);
+  if (count > 1) scientific.append(".").append(digits, 1);
   scientific += exponentText;
   std::string fixed;
   if (exponent >= count - 1) {
-    fixed = digits + std::string(static_cast<std::size_t>(exponent - count + 1), '0');
+    // A whole number in fixed style shows its exact value, as printf does, not zeros.
+    char whole[400];
+    std::snprintf(whole, sizeof whole, "%.0f", magnitude);
+    fixed = whole;
   } else if (exponent >= 0) {
-    fixed = digits.substr(0, static_cast<std::size_t>(exponent) + 1) + "." +
-            digits.substr(static_cast<std::size_t>(exponent) + 1);
+    const auto point = static_cast<std::size_t>(exponent) + 1;
+    fixed.append(digits, 0, point).append(".").append(digits, point);
   } else {
-    fixed = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    fixed.append("0.").append(static_cast<std::size_t>(-exponent - 1), '0').append(digits);
   }
   return sign + (fixed.size() <= scientific.size() ? fixed : scientific);
 }
