@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The thread sanitizer on the two programs' threads: the batch runner's statistics
-# thread in the modes that feed it differently, and the window's presenting thread
-# through a real-time run, the automaton and the strip chart under Xvfb. Any report
-# fails (halt_on_error), as does any exit code but 0.
+# The thread sanitizer on the two programs' threads: runs of different modes on threads
+# of one process, the batch runner's statistics thread in the modes that feed it
+# differently, and the window's presenting thread through a real-time run, the automaton
+# and the strip chart under Xvfb. Any report fails (halt_on_error), as does any exit code
+# but 0.
 #   bash .ci/tsan.sh build/tsan
 set -euo pipefail
 
@@ -16,6 +17,9 @@ cleanup() {
 }
 trap cleanup EXIT
 cd "$work"
+
+"$dir/test_threads" --gtest_brief=1
+echo "tsan: runs on threads clean"
 
 for run in "all --chirps 300000" "plane8 --chirps 100000" "sequence --chirps 100000" \
   "ca2 --steps 2000"; do

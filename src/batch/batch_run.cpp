@@ -296,8 +296,7 @@ bool runBatchRows(const BatchOptions& options, const OnsetSink& sink, std::strin
 }
 
 std::int64_t UnwrappedMillis::next(Millis time) {
-  const auto step = static_cast<std::int32_t>(static_cast<std::uint32_t>(time) -
-                                              static_cast<std::uint32_t>(last));
+  const std::int32_t step = wrappingSubtract(time, last);
   last = time;
   lastUnwrapped += step;
   return lastUnwrapped;
