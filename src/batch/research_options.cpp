@@ -41,7 +41,7 @@ void addResearchOptions(CLI::App& app, ResearchOptions& o) {
   app.add_flag("--no-header", o.noHeader,
                "Leave the summary's header out, so that rows of many runs make one table");
   app.add_option("--timeline", o.timeline,
-                 "CSV time_ms,order_parameter at every sample, to FILE or -")
+                 "CSV time_ms,order_parameter,r2 (R1 and R2) at every sample, to FILE or -")
       ->type_name("FILE|-");
   app.add_option("--individuals", o.individuals,
                  "CSV of each individual's chirps, clusters, leads and periods, to FILE or -")
@@ -59,7 +59,18 @@ void addResearchOptions(CLI::App& app, ResearchOptions& o) {
       ->type_name("MS");
   addPlainDecimalOption<std::int64_t>(
       app, "--window", o.windowMs, 0, kMaxStatsMs,
-      "Onsets less than MS apart form a cluster (0 to 86400000, default the chirp duration)")
+      "Onsets less than MS apart form a cluster, which spans at most half the median period "
+      "(0 to 86400000, default 100)")
+      ->type_name("MS");
+  addPlainDecimalOption<std::int64_t>(
+      app, "--burn-in", o.burnInMs, 0, kMaxRunMs,
+      "Leave the samples, intervals and clusters before MS out of every mean and count "
+      "(0 to 2147483647, default 0)")
+      ->type_name("MS");
+  addPlainDecimalOption<std::int64_t>(
+      app, "--sync-hold", o.syncHoldMs, 0, kMaxRunMs,
+      "R1 must stay at or above --sync-level for MS from the time to synchrony (0 to "
+      "2147483647, default one mean period)")
       ->type_name("MS");
   app.add_option("--sync-level", o.syncLevel,
                  "Order parameter that counts as synchronous (0 to 1, default 0.9)")
@@ -69,30 +80,47 @@ void addResearchOptions(CLI::App& app, ResearchOptions& o) {
 
 std::string researchHelp() {
   return "Statistics (--summary, --timeline, --individuals, --plot), over the onsets sorted by\n"
-         "time, ties by individual number:\n"
+         "time, ties by individual number (in ca2 the onset_ms of the events):\n"
          "  phase     of individual j at time t between two of its successive onsets\n"
          "            t_k <= t < t_k+1: (t - t_k) / (t_k+1 - t_k); undefined before its\n"
          "            first and after its last onset.\n"
-         "  order parameter R(t) = |mean over j of e^(2 pi i phase_j(t))|, 1 all in step,\n"
-         "            near 0 spread out; at every multiple of --sample ms of the run's time\n"
-         "            where every individual's phase is defined (ca2: from the cells'\n"
-         "            own phases (now - cycleStart) / period at each sampled step).\n"
+         "  R1, R2    R_k(t) = |mean over j of e^(2 pi i k phase_j(t))| (Kuramoto-Daido):\n"
+         "            R1 = 1 all in step; R2 = 1 also for two groups in antiphase, where\n"
+         "            R1 is near 0. At every multiple of --sample ms of the run's time where\n"
+         "            every individual's phase is defined: the timeline's order_parameter\n"
+         "            (R1) and r2.\n"
+         "  burn-in   samples before --burn-in ms, intervals that end before it and\n"
+         "            clusters that start before it count in no mean and no total.\n"
+         "  phase_groups  per sample 1 when R1 >= --sync-level, else 2 when R2 >= it,\n"
+         "            else 0; the summary gives the most frequent (fewest on ties).\n"
+         "  fraction_at_level  the samples with R1 >= --sync-level over all of them.\n"
+         "  time_to_sync_ms  first passage: the first sample from which R1 stays\n"
+         "            >= --sync-level at every sample up to --sync-hold ms later (default\n"
+         "            the mean of all intervals); empty when none.\n"
+         "  last_entry_ms  the first sample from which R1 stays >= --sync-level up to the\n"
+         "            last sample (it grows with the run); empty when R1 ends below it.\n"
          "  clusters  a maximal run of onsets each less than --window ms after the one\n"
-         "            before; the first onset of a cluster of two or more leads it.\n"
-         "            leader_share of j = clusters j led / clusters of two or more;\n"
-         "            top_leader: the largest share (lowest number on ties).\n"
+         "            before, ended also where its span (last minus first onset) would\n"
+         "            exceed half the median period; the first onset of a cluster of two\n"
+         "            or more leads it. The median period: the lower median of every\n"
+         "            interval between an individual's successive onsets released before\n"
+         "            that onset (none before the first interval). leader_share of j =\n"
+         "            clusters j led / clusters of two or more; top_leader: the largest\n"
+         "            share (lowest number on ties).\n"
          "  periods   mean and sample standard deviation (divisor n - 1) of the intervals\n"
-         "            between an individual's successive onsets; the run's over all of them.\n"
-         "  time_to_sync_ms  the first sample from which R stays >= --sync-level up to the\n"
-         "            last sample; empty when R ends below it.\n"
+         "            between an individual's successive onsets; the run's over all of them;\n"
+         "            median_period_ms the lower median of all intervals.\n"
          "  summary   version, mode, seed, every setting below by name, chirps (--chirps;\n"
          "            steps, --steps, in ca2), onsets (rows of the events), sample_ms,\n"
-         "            window_ms, sync_level, samples, mean_order_parameter and\n"
-         "            final_order_parameter (mean and last sample),\n"
-         "            time_to_sync_ms, clusters, top_leader, top_leader_share,\n"
-         "            mean_period_ms, period_sd_ms, late_onsets (onsets more than 600 s\n"
-         "            behind the latest, left out), dropped_samples (samples that waited\n"
-         "            longer than 262144 sample steps for one individual's next onset).\n"
+         "            window_ms, sync_level, burn_in_ms, sync_hold_ms (empty: the default),\n"
+         "            samples, mean_samples (those after the burn-in),\n"
+         "            mean_order_parameter and mean_r2, final_order_parameter and final_r2\n"
+         "            (last sample), phase_groups, fraction_at_level, time_to_sync_ms,\n"
+         "            last_entry_ms, clusters, top_leader, top_leader_share,\n"
+         "            mean_period_ms, period_sd_ms, median_period_ms, late_onsets (onsets\n"
+         "            more than 600 s behind the latest, left out), dropped_samples (samples\n"
+         "            that waited longer than 262144 sample steps for one individual's next\n"
+         "            onset).\n"
          "A file output is written under a temporary name and put in place when the run\n"
          "ends; at most one output goes to standard output (--events then defaults to none).\n"
          "A progress line appears on standard error when it is a terminal.\n";

@@ -18,12 +18,16 @@ struct ResearchOptions {
   std::string plot;
   std::string plotSize = "1200x800";
   std::int64_t sampleMs = 100;
-  std::int64_t windowMs = -1;  // -1: the chirp duration
+  std::int64_t windowMs = 100;
   std::string syncLevel = "0.9";
+  std::int64_t burnInMs = 0;
+  std::int64_t syncHoldMs = -1;  // -1: one mean period
 };
 
 // The largest --sample and --window: a day of simulated time.
 constexpr std::int64_t kMaxStatsMs = 86'400'000;
+// The largest --burn-in and --sync-hold: the longest time a run can reach.
+constexpr std::int64_t kMaxRunMs = 2'147'483'647;
 
 void addResearchOptions(CLI::App& app, ResearchOptions& options);
 // The exact definitions of the statistics, for --help.

@@ -100,12 +100,12 @@ void beginRun(ResearchOutputs& o, int individualCount, bool grid) {
   StatsSettings settings;
   settings.individualCount = individualCount;
   settings.sampleMs = o.options.sampleMs;
-  settings.windowMs = o.options.windowMs >= 0 ? o.options.windowMs : simSettings().chirpDuration;
+  settings.windowMs = o.options.windowMs;
   settings.syncLevel = o.syncLevel;
+  settings.burnInMs = o.options.burnInMs;
+  settings.syncHoldMs = o.options.syncHoldMs;
   if (grid) {
-    // The automaton's phases come from its cells; its onsets lie at most two steps
-    // before the step that hands them over.
-    settings.samplesFromOnsets = false;
+    // The automaton's onsets lie at most two steps before the step that hands them over.
     settings.reorderMs = 4 * std::int64_t{simSettings().gridTimeStep};
   }
   OrderSampleSink samples;
@@ -118,6 +118,8 @@ void beginRun(ResearchOutputs& o, int individualCount, bool grid) {
         csvInteger(*timeline, sample.timeMs);
         csvRaw(*timeline, ",");
         csvReal(*timeline, sample.orderParameter);
+        csvRaw(*timeline, ",");
+        csvReal(*timeline, sample.r2);
         csvRaw(*timeline, "\n");
       }
       if (plot) plotOrder(*plot, sample.timeMs, sample.orderParameter);
@@ -130,7 +132,7 @@ void beginRun(ResearchOutputs& o, int individualCount, bool grid) {
   if (outputOpen(o.events)) {
     csvRaw(o.events.csv, grid ? "time_ms,row,column,onset_ms\n" : "time_ms,individual\n");
   }
-  if (outputOpen(o.timeline)) csvRaw(o.timeline.csv, "time_ms,order_parameter\n");
+  if (outputOpen(o.timeline)) csvRaw(o.timeline.csv, "time_ms,order_parameter,r2\n");
   startProgress(o.progress, o.run.length + (grid ? 0 : individualCount),
                 ::isatty(STDERR_FILENO) == 1);
 }
@@ -190,7 +192,6 @@ ResearchGridSink researchGridSink(ResearchOutputs& o) {
   sink.started = [&o] {
     const SimSettings& s = simSettings();
     beginRun(o, s.gridRows * s.gridColumns, true);
-    o.nextPhaseSampleMs = 0;
   };
   sink.grid.row = [&o](const GridChirpRow& r) {
     ++o.onsets;
@@ -209,13 +210,7 @@ ResearchGridSink researchGridSink(ResearchOutputs& o) {
       addOnset(o.stats, r.onsetMs, (r.row - 1) * simSettings().gridColumns + r.column);
     return !anyFailed(o);
   };
-  sink.grid.step = [&o](const Grid& grid, Millis now, std::int64_t timeMs) {
-    if (o.feedStats && timeMs >= o.nextPhaseSampleMs) {
-      o.phases.resize(static_cast<std::size_t>(grid.count));
-      for (std::int32_t k = 0; k < grid.count; ++k) o.phases[k] = gridCellPhase(grid.cells[k], now);
-      addPhaseSample(o.stats, timeMs, o.phases);
-      o.nextPhaseSampleMs = (timeMs / o.options.sampleMs + 1) * o.options.sampleMs;
-    }
+  sink.grid.step = [&o](const Grid& grid, Millis, std::int64_t timeMs) {
     if (o.plot) {
       std::int32_t chirping = 0;
       for (std::int32_t k = 0; k < grid.count; ++k) chirping += grid.cells[k].chirping ? 1 : 0;

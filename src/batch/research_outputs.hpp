@@ -43,9 +43,6 @@ struct ResearchOutputs {
   std::unique_ptr<RunPlot> plot;
   std::int64_t onsets = 0;
   bool feedStats = false;  // some output is made of the statistics
-  // The automaton: when the next phase sample is due, and room for the cells' phases.
-  std::int64_t nextPhaseSampleMs = 0;
-  std::vector<double> phases;
   Progress progress;
   // Computes the statistics and the plot beside the run, when there is a core for it.
   OnsetWorkerPtr worker;
@@ -66,9 +63,8 @@ struct ResearchSink {
 };
 ResearchSink researchSink(ResearchOutputs& outputs);
 // The same for the automaton (ca2): its chirp starts are the events and the onsets of the
-// statistics (cell (row, column) is individual (row - 1) * gridColumns + column); after
-// every step at or past a multiple of --sample ms the cells' phases give the order
-// parameter, and the plot counts the cells chirping.
+// statistics (cell (row, column) is individual (row - 1) * gridColumns + column), whose
+// measures are those of every other mode; the plot counts the cells chirping.
 struct ResearchGridSink {
   GridBatchSink grid;
   std::function<void()> started;

@@ -37,21 +37,49 @@ std::vector<SummaryColumn> summaryColumns(RunMode mode) {
       whole("sample_ms", [](const ResearchOutputs& o) { return o.stats.settings.sampleMs; }));
   columns.push_back(
       whole("window_ms", [](const ResearchOutputs& o) { return o.stats.settings.windowMs; }));
+  // As given, so that it replays: the shortest digits of a double may take an exponent.
   columns.push_back({"sync_level", [](CsvWriter& out, const ResearchOutputs& o) {
-                       csvReal(out, o.stats.settings.syncLevel);
+                       csvRaw(out, o.options.syncLevel);
+                     }});
+  columns.push_back(
+      whole("burn_in_ms", [](const ResearchOutputs& o) { return o.stats.settings.burnInMs; }));
+  columns.push_back({"sync_hold_ms", [](CsvWriter& out, const ResearchOutputs& o) {
+                       // Empty for the default, one mean period, which is what replays it.
+                       if (o.stats.settings.syncHoldMs >= 0)
+                         csvInteger(out, o.stats.settings.syncHoldMs);
                      }});
   columns.push_back(whole("samples", [](const ResearchOutputs& o) { return o.stats.samples; }));
+  columns.push_back(
+      whole("mean_samples", [](const ResearchOutputs& o) { return o.stats.meanSamples; }));
   columns.push_back({"mean_order_parameter", [](CsvWriter& out, const ResearchOutputs& o) {
                        const ChorusStats& st = o.stats;
-                       if (st.samples > 0)
-                         csvReal(out, st.orderSum / static_cast<double>(st.samples));
+                       if (st.meanSamples > 0)
+                         csvReal(out, st.r1Sum / static_cast<double>(st.meanSamples));
+                     }});
+  columns.push_back({"mean_r2", [](CsvWriter& out, const ResearchOutputs& o) {
+                       const ChorusStats& st = o.stats;
+                       if (st.meanSamples > 0)
+                         csvReal(out, st.r2Sum / static_cast<double>(st.meanSamples));
                      }});
   columns.push_back({"final_order_parameter", [](CsvWriter& out, const ResearchOutputs& o) {
-                       if (o.stats.samples > 0) csvReal(out, o.stats.lastOrder);
+                       if (o.stats.samples > 0) csvReal(out, o.stats.lastR1);
+                     }});
+  columns.push_back({"final_r2", [](CsvWriter& out, const ResearchOutputs& o) {
+                       if (o.stats.samples > 0) csvReal(out, o.stats.lastR2);
+                     }});
+  columns.push_back({"phase_groups", [](CsvWriter& out, const ResearchOutputs& o) {
+                       if (o.stats.meanSamples > 0) csvInteger(out, phaseGroups(o.stats));
+                     }});
+  columns.push_back({"fraction_at_level", [](CsvWriter& out, const ResearchOutputs& o) {
+                       if (o.stats.meanSamples > 0) csvReal(out, fractionAtLevel(o.stats));
                      }});
   columns.push_back({"time_to_sync_ms", [](CsvWriter& out, const ResearchOutputs& o) {
                        std::int64_t syncMs = 0;
-                       if (timeToSynchrony(o.stats, syncMs)) csvInteger(out, syncMs);
+                       if (firstPassage(o.stats, syncMs)) csvInteger(out, syncMs);
+                     }});
+  columns.push_back({"last_entry_ms", [](CsvWriter& out, const ResearchOutputs& o) {
+                       std::int64_t syncMs = 0;
+                       if (lastEntry(o.stats, syncMs)) csvInteger(out, syncMs);
                      }});
   columns.push_back(whole("clusters", [](const ResearchOutputs& o) { return o.stats.clusters; }));
   columns.push_back({"top_leader", [](CsvWriter& out, const ResearchOutputs& o) {
@@ -71,6 +99,9 @@ std::vector<SummaryColumn> summaryColumns(RunMode mode) {
                        if (o.stats.intervals.count > 1) {
                          csvReal(out, standardDeviation(o.stats.intervals));
                        }
+                     }});
+  columns.push_back({"median_period_ms", [](CsvWriter& out, const ResearchOutputs& o) {
+                       if (o.stats.allIntervals.count > 0) csvInteger(out, medianInterval(o.stats));
                      }});
   columns.push_back(
       whole("late_onsets", [](const ResearchOutputs& o) { return o.stats.lateOnsets; }));

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <numbers>
 
+#include "platform/cpu_features.hpp"
+
 namespace zirp {
 
 namespace {
@@ -27,32 +29,61 @@ std::int64_t sampleAtOrAfter(std::int64_t t, std::int64_t step) {
   return q;
 }
 
-void handOn(ChorusStats& stats, std::int64_t timeMs, double order) {
-  ++stats.samples;
-  stats.orderSum += order;
-  stats.lastOrder = order;
-  if (order >= stats.settings.syncLevel) {
-    if (!stats.aboveLevel) stats.aboveSinceMs = timeMs;
-    stats.aboveLevel = true;
-  } else {
-    stats.aboveLevel = false;
+// Ends the current stretch at the level, keeping it when it is longer than all before.
+void closeStretch(ChorusStats& stats) {
+  if (!stats.atLevel) return;
+  stats.atLevel = false;
+  const ChorusStats::Stretch& s = stats.stretch;
+  if (stats.longestStretches.empty() ||
+      s.lastMs - s.firstMs >
+          stats.longestStretches.back().lastMs - stats.longestStretches.back().firstMs) {
+    stats.longestStretches.push_back(s);
   }
-  if (stats.sampleSink) stats.sampleSink(OrderSample{timeMs, order});
+}
+
+void handOn(ChorusStats& stats, std::int64_t timeMs, double r1, double r2) {
+  const double level = stats.settings.syncLevel;
+  ++stats.samples;
+  stats.lastR1 = r1;
+  stats.lastR2 = r2;
+  if (timeMs >= stats.settings.burnInMs) {
+    ++stats.meanSamples;
+    stats.r1Sum += r1;
+    stats.r2Sum += r2;
+    stats.samplesAtLevel += r1 >= level ? 1 : 0;
+    ++stats.groupSamples[static_cast<std::size_t>(phaseGroupsOf(r1, r2, level))];
+  }
+  if (r1 >= level) {
+    if (!stats.atLevel) stats.stretch.firstMs = timeMs;
+    stats.stretch.lastMs = timeMs;
+    stats.atLevel = true;
+  } else {
+    closeStretch(stats);
+  }
+  if (stats.sampleSink) stats.sampleSink(OrderSample{timeMs, r1, r2});
 }
 
 using Pair = double __attribute__((vector_size(16)));
 
-Pair loadPair(const std::array<double, 2>& p) {
-  Pair v;
-  std::memcpy(&v, p.data(), sizeof v);
-  return v;
+// e^(2 pi i phase) and e^(4 pi i phase), each as (cos, sin).
+struct Phasors {
+  Pair once, twice;
+};
+
+// (c, s) with its square (c^2 - s^2, 2 c s): the angle and twice the angle.
+Phasors withDouble(double c, double s) {
+  return Phasors{Pair{c, s}, Pair{c * c - s * s, 2 * c * s}};
 }
 
-void storePair(std::array<double, 2>& p, Pair v) {
-  std::memcpy(p.data(), &v, sizeof v);
+void addAt(WaitingSums& sums, Pair once, Pair twice) {
+  Pair v[2];
+  std::memcpy(v, sums.data(), sizeof v);
+  v[0] += once;
+  v[1] += twice;
+  std::memcpy(sums.data(), v, sizeof v);
 }
 
-std::array<double, 2>& waitingAt(ChorusStats& stats, std::int64_t sample) {
+WaitingSums& waitingAt(ChorusStats& stats, std::int64_t sample) {
   return stats.waitingSums[static_cast<std::size_t>(sample) & (stats.waitingSums.size() - 1)];
 }
 
@@ -62,14 +93,16 @@ void handOnComplete(ChorusStats& stats) {
   // Complete: before the earliest of the individuals' last onsets.
   const std::int64_t completeBelow = stats.individuals[stats.lastFirst].nextSample;
   for (; stats.firstWaiting < std::min(completeBelow, stats.nextSample); ++stats.firstWaiting) {
-    const std::array<double, 2>& sums = waitingAt(stats, stats.firstWaiting);
+    const WaitingSums& sums = waitingAt(stats, stats.firstWaiting);
+    // The sums are at most `count` in size: no need for hypot's care against overflow.
     handOn(stats, stats.firstWaiting * stats.settings.sampleMs,
-           std::hypot(sums[0], sums[1]) / count);
+           std::sqrt(sums[0] * sums[0] + sums[1] * sums[1]) / count,
+           std::sqrt(sums[2] * sums[2] + sums[3] * sums[3]) / count);
   }
 }
 
 void growRing(ChorusStats& stats) {
-  std::vector<std::array<double, 2>> sums(std::max<std::size_t>(64, 2 * stats.waitingSums.size()));
+  std::vector<WaitingSums> sums(std::max<std::size_t>(64, 2 * stats.waitingSums.size()));
   sums.swap(stats.waitingSums);
   for (std::int64_t n = stats.firstWaiting; n < stats.nextSample; ++n) {
     waitingAt(stats, n) = sums[static_cast<std::size_t>(n) & (sums.size() - 1)];
@@ -84,7 +117,7 @@ void extendWaiting(ChorusStats& stats, std::int64_t until) {
       ++stats.droppedSamples;
     }
     if (waitingSamples(stats) == stats.waitingSums.size()) growRing(stats);
-    waitingAt(stats, stats.nextSample) = {0, 0};
+    waitingAt(stats, stats.nextSample) = {0, 0, 0, 0};
   }
 }
 
@@ -127,11 +160,11 @@ void cosSin(double angle, double& c, double& s) {
   }
 }
 
-// Adds z = (cos, sin) of 2 pi phase at `count` consecutive samples of the ring, z turning
-// by one fixed rotation from one sample to the next, and returns z of the sample after
-// them. Two chains, each of every second sample and turning by two steps, so that each
-// waits on half as many products.
-Pair addTurning(std::array<double, 2>* sums, std::size_t count, Pair z, Pair turn) {
+// Adds z = e^(2 pi i phase) and z^2 at `count` consecutive samples of the ring, z turning
+// by one fixed rotation from one sample to the next (z^2 by its square), and returns them
+// for the sample after them. Each in two chains, of every second sample and turning by two
+// steps: four chains that do not wait on each other, so that R2 costs little beside R1.
+Phasors addTurning(WaitingSums* sums, std::size_t count, Phasors z, Phasors turn) {
   // v turned by (c, s) is (v0 c - v1 s, v1 c + v0 s) = v * (c, c) + (v1, v0) * (-s, s).
   struct Rotation {
     Pair cosines, sines;
@@ -143,10 +176,55 @@ Pair addTurning(std::array<double, 2>* sums, std::size_t count, Pair z, Pair tur
   const auto rotate = [](Pair v, const Rotation& r) {
     return v * r.cosines + __builtin_shufflevector(v, v, 1, 0) * r.sines;
   };
-  const auto add = [sums](std::size_t k, Pair v) { storePair(sums[k], loadPair(sums[k]) + v); };
-  const Rotation once = rotation(turn);
-  const Rotation twice = rotation(rotate(turn, once));
-  Pair even = z, odd = rotate(z, once);
+  const Rotation once1 = rotation(turn.once), once2 = rotation(turn.twice);
+  const Rotation twice1 = rotation(rotate(turn.once, once1));
+  const Rotation twice2 = rotation(rotate(turn.twice, once2));
+  Pair even1 = z.once, odd1 = rotate(z.once, once1);
+  Pair even2 = z.twice, odd2 = rotate(z.twice, once2);
+  std::size_t k = 0;
+  for (; k + 1 < count; k += 2) {
+    addAt(sums[k], even1, even2);
+    addAt(sums[k + 1], odd1, odd2);
+    even1 = rotate(even1, twice1);
+    odd1 = rotate(odd1, twice1);
+    even2 = rotate(even2, twice2);
+    odd2 = rotate(odd2, twice2);
+  }
+  if (k == count) return {even1, even2};
+  addAt(sums[k], even1, even2);
+  return {odd1, odd2};
+}
+
+// The same with both in one vector of four, where the processor has AVX2: one rotation a
+// sample as for R1 alone (build/release/zirp_bench --benchmark_filter=ChorusStats).
+// Only this file's procedures of the AVX2 target pass these vectors.
+#pragma GCC diagnostic ignored "-Wpsabi"
+using Quad = double __attribute__((vector_size(32)));
+
+[[gnu::target("avx2")]] Phasors addTurningWide(WaitingSums* sums, std::size_t count, Phasors z,
+                                               Phasors turn) {
+  struct Rotation {
+    Quad cosines, sines;
+  };
+  const auto join = [](Pair a, Pair b) { return __builtin_shufflevector(a, b, 0, 1, 2, 3); };
+  const auto rotation = [](Quad by) {
+    return Rotation{__builtin_shufflevector(by, by, 0, 0, 2, 2),
+                    __builtin_shufflevector(by, by, 1, 1, 3, 3) * Quad{-1, 1, -1, 1}};
+  };
+  const auto rotate = [](Quad v, const Rotation& r) {
+    return v * r.cosines + __builtin_shufflevector(v, v, 1, 0, 3, 2) * r.sines;
+  };
+  const auto add = [sums](std::size_t k, Quad v) {
+    Quad sum;
+    std::memcpy(&sum, sums[k].data(), sizeof sum);
+    sum += v;
+    std::memcpy(sums[k].data(), &sum, sizeof sum);
+  };
+  const Quad turns = join(turn.once, turn.twice);
+  const Rotation once = rotation(turns);
+  const Rotation twice = rotation(rotate(turns, once));
+  const Quad start = join(z.once, z.twice);
+  Quad even = start, odd = rotate(start, once);
   std::size_t k = 0;
   for (; k + 1 < count; k += 2) {
     add(k, even);
@@ -154,9 +232,11 @@ Pair addTurning(std::array<double, 2>* sums, std::size_t count, Pair z, Pair tur
     even = rotate(even, twice);
     odd = rotate(odd, twice);
   }
-  if (k == count) return even;
-  add(k, even);
-  return odd;
+  if (k < count) {
+    add(k, even);
+    even = odd;
+  }
+  return {__builtin_shufflevector(even, even, 0, 1), __builtin_shufflevector(even, even, 2, 3)};
 }
 
 // Adds the phases of one individual's interval [fromMs, toMs), whose samples are numbers
@@ -176,39 +256,106 @@ void samplePhases(ChorusStats& stats, IndividualStats& one, std::int64_t fromMs,
     one.turnSpanMs = toMs - fromMs;
     cosSin(turnPerMs * static_cast<double>(sampleMs), one.turnCos, one.turnSin);
   }
-  const Pair turn{one.turnCos, one.turnSin};
+  const Phasors turn = withDouble(one.turnCos, one.turnSin);
   const auto capacity = static_cast<std::int64_t>(stats.waitingSums.size());
   for (std::int64_t anchor = first; anchor < end; anchor += kAnchorSteps) {
     double c = 0, s = 0;
     cosSin(turnPerMs * static_cast<double>(anchor * sampleMs - fromMs), c, s);
-    Pair z{c, s};
+    Phasors z = withDouble(c, s);
     // The samples of this stretch lie in the ring in at most two runs.
     const std::int64_t stop = std::min(end, anchor + kAnchorSteps);
     for (std::int64_t n = anchor; n < stop;) {
       const std::int64_t slot = n & (capacity - 1);
       const std::int64_t run = std::min(stop - n, capacity - slot);
-      z = addTurning(stats.waitingSums.data() + slot, static_cast<std::size_t>(run), z, turn);
+      z = gProcessorHasAvx2
+              ? addTurningWide(stats.waitingSums.data() + slot, static_cast<std::size_t>(run), z,
+                               turn)
+              : addTurning(stats.waitingSums.data() + slot, static_cast<std::size_t>(run), z, turn);
       n += run;
     }
   }
 }
 
+// A cluster ends at a gap of the window or where it would span more than half the median
+// period, so that a dense chorus cannot chain into one cluster for the whole run.
 void countInCluster(ChorusStats& stats, std::int64_t timeMs, int individual) {
-  const bool joins =
-      stats.clusterSize > 0 && timeMs - stats.previousOnsetMs < stats.settings.windowMs;
+  const std::int64_t median = medianInterval(stats);
+  const bool joins = stats.clusterSize > 0 &&
+                     timeMs - stats.previousOnsetMs < stats.settings.windowMs &&
+                     (median == 0 || 2 * (timeMs - stats.clusterStartMs) <= median);
   if (joins) {
-    if (stats.clusterSize == 1) {
-      ++stats.clusters;
-      ++stats.individuals[stats.clusterFirst].leads;
-      ++stats.individuals[stats.clusterFirst].chirpsInClusters;
+    if (stats.clusterStartMs >= stats.settings.burnInMs) {
+      if (stats.clusterSize == 1) {
+        ++stats.clusters;
+        ++stats.individuals[stats.clusterFirst].leads;
+        ++stats.individuals[stats.clusterFirst].chirpsInClusters;
+      }
+      ++stats.individuals[individual].chirpsInClusters;
     }
-    ++stats.individuals[individual].chirpsInClusters;
     ++stats.clusterSize;
   } else {
     stats.clusterFirst = individual;
+    stats.clusterStartMs = timeMs;
     stats.clusterSize = 1;
   }
   stats.previousOnsetMs = timeMs;
+}
+
+std::int64_t countOf(const ChorusStats& stats, std::int64_t valueMs) {
+  if (valueMs < kDirectMedianMs) {
+    const auto k = static_cast<std::size_t>(valueMs);
+    return k < stats.shortCounts.size() ? stats.shortCounts[k] : 0;
+  }
+  const auto at = stats.longCounts.find(valueMs);
+  return at == stats.longCounts.end() ? 0 : at->second;
+}
+
+// The next value counted above or below `valueMs`; there must be one.
+std::int64_t countedAbove(const ChorusStats& stats, std::int64_t valueMs) {
+  for (auto k = static_cast<std::size_t>(valueMs + 1); k < stats.shortCounts.size(); ++k) {
+    if (stats.shortCounts[k] > 0) return static_cast<std::int64_t>(k);
+  }
+  return stats.longCounts.upper_bound(valueMs)->first;
+}
+
+std::int64_t countedBelow(const ChorusStats& stats, std::int64_t valueMs) {
+  if (valueMs >= kDirectMedianMs) {
+    auto at = stats.longCounts.lower_bound(valueMs);
+    if (at != stats.longCounts.begin()) return (--at)->first;
+    valueMs = std::min<std::int64_t>(valueMs, static_cast<std::int64_t>(stats.shortCounts.size()));
+  }
+  for (auto k = static_cast<std::size_t>(valueMs); k-- > 0;) {
+    if (stats.shortCounts[k] > 0) return static_cast<std::int64_t>(k);
+  }
+  assert(false);
+  return 0;
+}
+
+// Counts one interval for the median, moving the lower median by at most a step. Intervals
+// below a minute are counted in a table by value, which costs no search.
+void countForMedian(ChorusStats& stats, std::int64_t intervalMs) {
+  if (intervalMs < kDirectMedianMs) {
+    const auto k = static_cast<std::size_t>(intervalMs);
+    if (k >= stats.shortCounts.size()) stats.shortCounts.resize(k + 1, 0);
+    ++stats.shortCounts[k];
+  } else {
+    ++stats.longCounts[intervalMs];
+  }
+  if (stats.allIntervals.count == 1) {
+    stats.medianMs = intervalMs;
+    stats.belowMedian = 0;
+    return;
+  }
+  if (intervalMs < stats.medianMs) ++stats.belowMedian;
+  const std::int64_t rank = (stats.allIntervals.count - 1) / 2;  // of the lower median, from 0
+  while (stats.belowMedian > rank) {
+    stats.medianMs = countedBelow(stats, stats.medianMs);
+    stats.belowMedian -= countOf(stats, stats.medianMs);
+  }
+  while (stats.belowMedian + countOf(stats, stats.medianMs) <= rank) {
+    stats.belowMedian += countOf(stats, stats.medianMs);
+    stats.medianMs = countedAbove(stats, stats.medianMs);
+  }
 }
 
 void release(ChorusStats& stats, const ChorusStats::Onset& onset) {
@@ -221,31 +368,27 @@ void release(ChorusStats& stats, const ChorusStats::Onset& onset) {
 
   const bool listed = one.seen;
   const std::int64_t previousNext = one.nextSample;
-  if (stats.settings.samplesFromOnsets) {
-    one.nextSample = sampleAtOrAfter(onset.timeMs, stats.settings.sampleMs);
-  }
+  one.nextSample = sampleAtOrAfter(onset.timeMs, stats.settings.sampleMs);
   if (one.seen) {
     const std::int64_t interval = onset.timeMs - one.lastOnsetMs;
-    addInterval(one.intervals, interval);
-    addInterval(stats.intervals, interval);
-    if (stats.settings.samplesFromOnsets) {
-      samplePhases(stats, one, one.lastOnsetMs, onset.timeMs, previousNext, one.nextSample);
+    addInterval(stats.allIntervals, interval);
+    countForMedian(stats, interval);
+    if (onset.timeMs >= stats.settings.burnInMs) {
+      addInterval(one.intervals, interval);
+      addInterval(stats.intervals, interval);
     }
+    samplePhases(stats, one, one.lastOnsetMs, onset.timeMs, previousNext, one.nextSample);
   } else {
     one.seen = true;
     ++stats.seenIndividuals;
-    if (stats.settings.samplesFromOnsets) {
-      // Before this onset the individual has no phase: no earlier sample is in the span.
-      if (stats.seenIndividuals == 1) stats.firstWaiting = stats.nextSample = one.nextSample;
-      stats.firstWaiting = std::max(stats.firstWaiting, one.nextSample);
-      stats.nextSample = std::max(stats.nextSample, stats.firstWaiting);
-    }
+    // Before this onset the individual has no phase: no earlier sample is in the span.
+    if (stats.seenIndividuals == 1) stats.firstWaiting = stats.nextSample = one.nextSample;
+    stats.firstWaiting = std::max(stats.firstWaiting, one.nextSample);
+    stats.nextSample = std::max(stats.nextSample, stats.firstWaiting);
   }
   one.lastOnsetMs = onset.timeMs;
-  if (stats.settings.samplesFromOnsets) {
-    moveToLast(stats, onset.individual, listed);
-    handOnComplete(stats);
-  }
+  moveToLast(stats, onset.individual, listed);
+  handOnComplete(stats);
 }
 
 void releaseFirst(ChorusStats& stats) {
@@ -309,13 +452,10 @@ void addOnset(ChorusStats& stats, std::int64_t timeMs, int individual) {
   }
 }
 
-void addPhaseSample(ChorusStats& stats, std::int64_t timeMs, std::span<const double> phases) {
-  handOn(stats, timeMs, orderParameter(phases));
-}
-
 void finishChorusStats(ChorusStats& stats) {
   while (!stats.pending.empty()) releaseFirst(stats);
   stats.firstWaiting = stats.nextSample;
+  closeStretch(stats);
 }
 
 double leaderShare(const ChorusStats& stats, int individual) {
@@ -333,9 +473,57 @@ int topLeader(const ChorusStats& stats) {
   return best;
 }
 
-bool timeToSynchrony(const ChorusStats& stats, std::int64_t& timeMs) {
-  timeMs = stats.aboveSinceMs;
-  return stats.samples > 0 && stats.aboveLevel;
+int phaseGroupsOf(double r1, double r2, double syncLevel) {
+  return r1 >= syncLevel ? 1 : r2 >= syncLevel ? 2 : 0;
+}
+
+int phaseGroups(const ChorusStats& stats) {
+  if (stats.meanSamples == 0) return -1;
+  int best = 0;
+  for (int k = 1; k < 3; ++k) {
+    if (stats.groupSamples[static_cast<std::size_t>(k)] >
+        stats.groupSamples[static_cast<std::size_t>(best)]) {
+      best = k;
+    }
+  }
+  return best;
+}
+
+double fractionAtLevel(const ChorusStats& stats) {
+  assert(stats.meanSamples >= 1);
+  return static_cast<double>(stats.samplesAtLevel) / static_cast<double>(stats.meanSamples);
+}
+
+double syncHold(const ChorusStats& stats) {
+  if (stats.settings.syncHoldMs >= 0) return static_cast<double>(stats.settings.syncHoldMs);
+  return stats.allIntervals.count > 0 ? meanInterval(stats.allIntervals) : 0;
+}
+
+bool firstPassage(const ChorusStats& stats, std::int64_t& timeMs) {
+  const double hold = syncHold(stats);
+  // The stretch still open at the level counts as it stands (after finishChorusStats it is
+  // among the longest if it is long enough).
+  for (const ChorusStats::Stretch& s : stats.longestStretches) {
+    if (static_cast<double>(s.lastMs - s.firstMs) >= hold) {
+      timeMs = s.firstMs;
+      return true;
+    }
+  }
+  if (stats.atLevel && static_cast<double>(stats.stretch.lastMs - stats.stretch.firstMs) >= hold) {
+    timeMs = stats.stretch.firstMs;
+    return true;
+  }
+  return false;
+}
+
+bool lastEntry(const ChorusStats& stats, std::int64_t& timeMs) {
+  if (stats.samples == 0 || stats.lastR1 < stats.settings.syncLevel) return false;
+  timeMs = stats.stretch.firstMs;  // the stretch of the last sample
+  return true;
+}
+
+std::int64_t medianInterval(const ChorusStats& stats) {
+  return stats.allIntervals.count == 0 ? 0 : stats.medianMs;
 }
 
 }  // namespace zirp

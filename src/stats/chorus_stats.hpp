@@ -1,6 +1,6 @@
 // Synchrony statistics of a chorus, computed while the run goes on from its chirp onsets
-// (and, for the automaton, from the cells' phases): the order parameter over time, who
-// leads clusters of chirps, the periods, and the time to synchrony. Pure procedures over
+// alone: the order parameters R1 and R2 over time, the phase groups, who leads clusters
+// of chirps, the periods, and the time to synchrony. Pure procedures over
 // one record; nothing here knows of the platform, the screen or a file.
 //
 // Onsets may arrive out of time order (a phase shift can bring a chirp before one
@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <span>
 #include <vector>
 
@@ -23,19 +24,25 @@ namespace zirp {
 
 struct StatsSettings {
   int individualCount = 1;      // individuals 1..individualCount
-  std::int64_t sampleMs = 100;  // order parameter every sampleMs (times that are multiples of it)
-  std::int64_t windowMs = 250;  // an onset less than this after the one before joins its cluster
+  std::int64_t sampleMs = 100;  // order parameters every sampleMs (times that are multiples of it)
+  // An onset less than this after the one before joins its cluster, unless the cluster's
+  // span would then exceed half the median period.
+  std::int64_t windowMs = 100;
   double syncLevel = 0.9;
+  // Samples, intervals and clusters before this time count in no mean or total.
+  std::int64_t burnInMs = 0;
+  // How long R1 must stay at or above syncLevel for a first passage; -1: one mean period.
+  std::int64_t syncHoldMs = -1;
   // How far behind the latest onset seen an onset may still arrive and be sorted in;
   // later ones are counted in `lateOnsets` and left out.
   std::int64_t reorderMs = 600000;
-  // False when the caller hands in phase samples itself (the automaton).
-  bool samplesFromOnsets = true;
 };
 
 // The intervals of whole milliseconds as exact integer sums, so that a run of any length
 // loses no digits and adding one costs no division.
 __extension__ typedef __int128 WideInteger;
+using WaitingSums = std::array<double, 4>;
+constexpr std::int64_t kDirectMedianMs = 65536;
 struct IntervalMoments {
   std::int64_t count = 0;
   std::int64_t sum = 0;
@@ -62,7 +69,8 @@ struct IndividualStats {
 
 struct OrderSample {
   std::int64_t timeMs = 0;
-  double orderParameter = 0;
+  double orderParameter = 0;  // R1
+  double r2 = 0;
 };
 using OrderSampleSink = std::function<void(const OrderSample&)>;
 
@@ -74,7 +82,8 @@ struct ChorusStats {
   std::vector<IndividualStats> individuals;
   std::int64_t chirps = 0;
   std::int64_t lateOnsets = 0;
-  IntervalMoments intervals;
+  IntervalMoments intervals;     // those that end at or after the burn-in
+  IntervalMoments allIntervals;  // every one
 
   // Reorder buffer, sorted by (time, individual), oldest first. Onsets arrive nearly in
   // order, so most go to the back and the rest close to it.
@@ -88,17 +97,25 @@ struct ChorusStats {
   bool released = false;
   Onset lastReleased{0, 0};
 
-  // Clusters.
+  // Clusters (counted once they start at or after the burn-in).
   std::int64_t clusters = 0;
   std::int64_t clusterSize = 0;
   std::int32_t clusterFirst = 0;
+  std::int64_t clusterStartMs = 0;
   std::int64_t previousOnsetMs = 0;
+  // The lower median of every interval released so far, from the counts of each value in
+  // whole milliseconds: below kDirectMedianMs by value (a table as long as the longest
+  // such interval), the rare longer ones in a map.
+  std::vector<std::int64_t> shortCounts;
+  std::map<std::int64_t, std::int64_t> longCounts;
+  std::int64_t medianMs = 0;
+  std::int64_t belowMedian = 0;  // intervals shorter than medianMs
 
   // Samples waiting for every individual's phase at their time, oldest first. Sample n is
   // at n * sampleMs; the waiting ones are numbers firstWaiting up to (not including)
   // nextSample, held in a ring (capacity a power of two, grown as needed) at n mod its
-  // capacity, as the sums of cos and sin of 2 pi phase.
-  std::vector<std::array<double, 2>> waitingSums;
+  // capacity, as the sums of cos and sin of 2 pi phase and of 4 pi phase.
+  std::vector<WaitingSums> waitingSums;
   std::int64_t firstWaiting = 0, nextSample = 0;
   int seenIndividuals = 0;
   std::int64_t droppedSamples = 0;
@@ -108,12 +125,21 @@ struct ChorusStats {
   std::vector<std::int32_t> lastPrevious, lastNext;
   std::int32_t lastFirst = 0, lastLast = 0;
 
-  // Samples handed on.
+  // Samples handed on; the means count those at or after the burn-in.
   std::int64_t samples = 0;
-  double orderSum = 0;
-  double lastOrder = 0;
-  bool aboveLevel = false;  // every sample since `aboveSinceMs` reached syncLevel
-  std::int64_t aboveSinceMs = 0;
+  std::int64_t meanSamples = 0;
+  double r1Sum = 0, r2Sum = 0;
+  double lastR1 = 0, lastR2 = 0;
+  std::int64_t samplesAtLevel = 0;             // R1 >= syncLevel
+  std::array<std::int64_t, 3> groupSamples{};  // phase groups 0, 1 and 2
+  // Stretches of samples at or above syncLevel: the current one, and those longer than
+  // every one before, which are all a first passage for any hold time can be.
+  struct Stretch {
+    std::int64_t firstMs, lastMs;
+  };
+  bool atLevel = false;
+  Stretch stretch{0, 0};
+  std::vector<Stretch> longestStretches;
 };
 
 // Samples kept waiting at most; a longer silence of one individual drops the oldest ones.
@@ -125,8 +151,6 @@ inline std::size_t waitingSamples(const ChorusStats& stats) {
 void startChorusStats(ChorusStats& stats, const StatsSettings& settings, OrderSampleSink sink);
 // One onset of individual 1..individualCount, in any order within `reorderMs`.
 void addOnset(ChorusStats& stats, std::int64_t timeMs, int individual);
-// The automaton's phases at one time, in [0, 1), one per cell, in time order.
-void addPhaseSample(ChorusStats& stats, std::int64_t timeMs, std::span<const double> phases);
 // Sorts in what is still buffered; samples still waiting lie outside the span where every
 // phase is defined and are dropped.
 void finishChorusStats(ChorusStats& stats);
@@ -135,8 +159,24 @@ void finishChorusStats(ChorusStats& stats);
 double leaderShare(const ChorusStats& stats, int individual);
 // The individual with the largest leader share (lowest number on ties); 0 when no cluster.
 int topLeader(const ChorusStats& stats);
-// Whether R stayed at or above the level from some sample to the last; `timeMs` gets the
-// first sample of that stretch.
-bool timeToSynchrony(const ChorusStats& stats, std::int64_t& timeMs);
+// The phase groups at one sample: 1 when R1 reaches the level (one group), else 2 when R2
+// does (two groups in antiphase), else 0 (neither).
+int phaseGroupsOf(double r1, double r2, double syncLevel);
+// The most frequent phase groups over the samples of the means (fewest on ties); -1 when
+// there were none.
+int phaseGroups(const ChorusStats& stats);
+// The fraction of the samples of the means with R1 >= syncLevel; needs meanSamples >= 1.
+double fractionAtLevel(const ChorusStats& stats);
+// The hold time a first passage needs: syncHoldMs, or the mean period when it is -1 (0
+// without intervals).
+double syncHold(const ChorusStats& stats);
+// First passage: the first sample from which R1 stays at or above the level for the hold
+// time (every sample up to that time later, which the run must reach).
+bool firstPassage(const ChorusStats& stats, std::int64_t& timeMs);
+// Last entry: the first sample from which R1 stays at or above the level up to the last
+// sample (so it grows with the run's length).
+bool lastEntry(const ChorusStats& stats, std::int64_t& timeMs);
+// The lower median of the intervals released so far; 0 before the first.
+std::int64_t medianInterval(const ChorusStats& stats);
 
 }  // namespace zirp

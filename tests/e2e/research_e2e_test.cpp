@@ -82,7 +82,7 @@ TEST(Research, SummaryHoldsTheSeedEverySettingAndTheStatistics) {
   EXPECT_EQ(row["individualCount"], "12");
   EXPECT_EQ(row["meanPeriod"], "2000");
   EXPECT_EQ(row["chirps"], "3000");
-  EXPECT_EQ(row["window_ms"], "250");  // the chirp duration
+  EXPECT_EQ(row["window_ms"], "100");  // fixed, not the chirp duration
   EXPECT_EQ(row["late_onsets"], "0");
   const double mean = std::stod(row["mean_order_parameter"]);
   EXPECT_GT(mean, 0);
@@ -121,14 +121,16 @@ TEST(Research, OnsetsAndSamplesAgreeWithTheEvents) {
 
   const std::vector<std::string> timeline = lines(readFile(dir + "/run/t.csv"));
   ASSERT_GT(timeline.size(), 10u);
-  EXPECT_EQ(timeline[0], "time_ms,order_parameter");
+  EXPECT_EQ(timeline[0], "time_ms,order_parameter,r2");
   EXPECT_EQ(std::to_string(timeline.size() - 1), row["samples"]);
   for (std::size_t k = 1; k < timeline.size(); ++k) {
     const std::vector<std::string> f = splitFields(timeline[k]);
-    ASSERT_EQ(f.size(), 2u) << timeline[k];
+    ASSERT_EQ(f.size(), 3u) << timeline[k];
     EXPECT_EQ(std::stoll(f[0]) % 250, 0) << timeline[k];
-    EXPECT_GE(std::stod(f[1]), 0);
-    EXPECT_LE(std::stod(f[1]), 1 + 1e-12);
+    for (const std::size_t r : {1, 2}) {
+      EXPECT_GE(std::stod(f[r]), 0);
+      EXPECT_LE(std::stod(f[r]), 1 + 1e-12);
+    }
   }
 
   // The individuals' chirps add up to the onsets.
@@ -155,10 +157,11 @@ TEST(Research, TheRunsStatisticsAreThoseOfItsEvents) {
   ASSERT_EQ(result.exitCode, 0) << result.err;
   StatsSettings settings;
   settings.individualCount = 50;
-  std::vector<std::string> expected{"time_ms,order_parameter"};
+  std::vector<std::string> expected{"time_ms,order_parameter,r2"};
   ChorusStats stats;
   startChorusStats(stats, settings, [&expected](const OrderSample& s) {
-    expected.push_back(std::to_string(s.timeMs) + "," + shortest(s.orderParameter));
+    expected.push_back(std::to_string(s.timeMs) + "," + shortest(s.orderParameter) + "," +
+                       shortest(s.r2));
   });
   const std::vector<std::string> events = lines(readFile(dir + "/run/e.csv"));
   ASSERT_EQ(events.size(), 30001u);
@@ -172,7 +175,11 @@ TEST(Research, TheRunsStatisticsAreThoseOfItsEvents) {
   std::map<std::string, std::string> row = parseSummary(readFile(dir + "/run/s.csv"));
   EXPECT_EQ(row["samples"], std::to_string(stats.samples));
   EXPECT_EQ(row["mean_order_parameter"],
-            shortest(stats.orderSum / static_cast<double>(stats.samples)));
+            shortest(stats.r1Sum / static_cast<double>(stats.samples)));
+  EXPECT_EQ(row["mean_r2"], shortest(stats.r2Sum / static_cast<double>(stats.samples)));
+  std::int64_t syncMs = 0;
+  EXPECT_EQ(row["time_to_sync_ms"], firstPassage(stats, syncMs) ? std::to_string(syncMs) : "");
+  EXPECT_EQ(row["last_entry_ms"], lastEntry(stats, syncMs) ? std::to_string(syncMs) : "");
   EXPECT_EQ(row["clusters"], std::to_string(stats.clusters));
   EXPECT_EQ(row["top_leader"], std::to_string(topLeader(stats)));
   EXPECT_EQ(row["mean_period_ms"], shortest(meanInterval(stats.intervals)));
@@ -187,7 +194,7 @@ TEST(Research, EveryModeTakesTheStatistics) {
   const Case cases[] = {{"all", {"--chirps", "400"}},      {"line", {"--chirps", "400"}},
                         {"plane4", {"--chirps", "400"}},   {"plane8", {"--chirps", "400"}},
                         {"sequence", {"--chirps", "400"}}, {"ca1", {"--chirps", "400"}},
-                        {"ca2", {"--steps", "400"}}};
+                        {"ca2", {"--steps", "1000"}}};
   for (const Case& c : cases) {
     std::vector<std::string> args{"--mode", c.mode, "--seed", "6", "--summary", "-"};
     args.insert(args.end(), c.length.begin(), c.length.end());
@@ -196,7 +203,7 @@ TEST(Research, EveryModeTakesTheStatistics) {
     std::map<std::string, std::string> row = parseSummary(result.out);
     EXPECT_EQ(row["mode"], c.mode);
     EXPECT_EQ(row["seed"], "6");
-    EXPECT_EQ(row[c.length[0].substr(2)], "400") << c.mode;
+    EXPECT_EQ(row[c.length[0].substr(2)], c.length[1]) << c.mode;
     EXPECT_GT(std::stoll(row["samples"]), 0) << c.mode;
     EXPECT_NE(row["mean_order_parameter"], "") << c.mode;
   }
@@ -206,7 +213,7 @@ TEST(Research, TheAutomatonsCellsAreItsIndividuals) {
   const std::string dir = scratchDir("research_ca2");
   const std::vector<std::string> args{
       "--mode",    "ca2",    "--seed",     "4",        "--steps",
-      "400",       "--set",  "gridRows=6", "--set",    "gridColumns=7",
+      "1000",      "--set",  "gridRows=6", "--set",    "gridColumns=7",
       "--summary", "s.csv",  "--timeline", "t.csv",    "--individuals",
       "i.csv",     "--plot", "p.png",      "--events", "e.csv",
       "--sample",  "50"};
@@ -215,19 +222,31 @@ TEST(Research, TheAutomatonsCellsAreItsIndividuals) {
   EXPECT_EQ(result.out, "");
   std::map<std::string, std::string> row = parseSummary(readFile(dir + "/run/s.csv"));
   EXPECT_EQ(row["mode"], "ca2");
-  EXPECT_EQ(row["steps"], "400");
+  EXPECT_EQ(row["steps"], "1000");
   EXPECT_EQ(row["gridRows"], "6");
   EXPECT_EQ(row.count("individualCount"), 0u);  // the automaton does not read it
-  // 400 steps of 10 ms sampled every 50 ms from the first step.
-  EXPECT_EQ(row["samples"], "80");
   const std::vector<std::string> events = lines(readFile(dir + "/run/e.csv"));
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events[0], "time_ms,row,column,onset_ms");
   EXPECT_EQ(row["onsets"], std::to_string(events.size() - 1));
-  const std::vector<std::string> timeline = lines(readFile(dir + "/run/t.csv"));
-  ASSERT_EQ(timeline.size(), 81u);
-  EXPECT_EQ(timeline[1].substr(0, 2), "0,");
-  EXPECT_EQ(timeline[80].substr(0, 5), "3950,");
+  // Its samples are those of every mode, made of the cells' onsets in the events.
+  StatsSettings settings;
+  settings.individualCount = 42;
+  settings.sampleMs = 50;
+  std::vector<std::string> expected{"time_ms,order_parameter,r2"};
+  ChorusStats stats;
+  startChorusStats(stats, settings, [&expected](const OrderSample& s) {
+    expected.push_back(std::to_string(s.timeMs) + "," + shortest(s.orderParameter) + "," +
+                       shortest(s.r2));
+  });
+  for (std::size_t k = 1; k < events.size(); ++k) {
+    const std::vector<std::string> f = splitFields(events[k]);
+    addOnset(stats, std::stoll(f[3]), (std::stoi(f[1]) - 1) * 7 + std::stoi(f[2]));
+  }
+  finishChorusStats(stats);
+  ASSERT_GT(stats.samples, 10);
+  EXPECT_EQ(lines(readFile(dir + "/run/t.csv")), expected);
+  EXPECT_EQ(row["samples"], std::to_string(stats.samples));
   EXPECT_EQ(lines(readFile(dir + "/run/i.csv")).size(), 1u + 42u);
   EXPECT_EQ(readFile(dir + "/run/p.png").substr(1, 3), "PNG");
 }

@@ -81,7 +81,7 @@ TEST(ChorusStats, PerfectlySynchronousChorus) {
   EXPECT_EQ(sampleTimes(r), every(0, 5000, 100));
   for (const OrderSample& s : r.samples) EXPECT_NEAR(s.orderParameter, 1, 1e-12) << s.timeMs;
   std::int64_t syncMs = -1;
-  EXPECT_TRUE(timeToSynchrony(r.stats, syncMs));
+  EXPECT_TRUE(lastEntry(r.stats, syncMs));
   EXPECT_EQ(syncMs, 0);
   // Every cluster is the three together, led by the lowest number.
   EXPECT_EQ(r.stats.clusters, 6);
@@ -125,7 +125,7 @@ TEST(ChorusStats, SpreadPhasesHaveNoOrder) {
     EXPECT_EQ(sampleTimes(r), every(c.firstSampleMs, 4000, 100)) << c.name;
     for (const OrderSample& s : r.samples) EXPECT_NEAR(s.orderParameter, 0, 1e-12) << c.name;
     std::int64_t syncMs = 0;
-    EXPECT_FALSE(timeToSynchrony(r.stats, syncMs)) << c.name;
+    EXPECT_FALSE(lastEntry(r.stats, syncMs)) << c.name;
     EXPECT_EQ(r.stats.clusters, 0) << c.name;
     EXPECT_EQ(topLeader(r.stats), 0) << c.name;
   }
@@ -167,13 +167,13 @@ TEST(ChorusStats, TimeToSynchronyIsWhereOrderStaysHigh) {
   for (const std::int64_t t : {500, 1500, 2000, 3000, 4000, 5000}) onsets.push_back({t, 2});
   const Result r = run(onsets, settingsFor(2));
   std::int64_t syncMs = 0;
-  ASSERT_TRUE(timeToSynchrony(r.stats, syncMs));
+  ASSERT_TRUE(lastEntry(r.stats, syncMs));
   EXPECT_EQ(syncMs, 1900);
   // A dip below the level at the end leaves no time.
   onsets.push_back({5500, 2});
   onsets.push_back({6000, 1});
   const Result dipped = run(onsets, settingsFor(2));
-  EXPECT_FALSE(timeToSynchrony(dipped.stats, syncMs));
+  EXPECT_FALSE(lastEntry(dipped.stats, syncMs));
 }
 
 TEST(ChorusStats, OutOfOrderOnsetsGiveTheSortedResult) {
@@ -277,28 +277,129 @@ TEST(ChorusStats, SamplesAgreeWithThePhasesComputedOneByOne) {
       phases.push_back(phaseBetween(*(after - 1), *after, s.timeMs));
     }
     EXPECT_NEAR(s.orderParameter, orderParameter(phases), 1e-12) << s.timeMs;
+    EXPECT_NEAR(s.r2, daidoOrder(phases, 2), 1e-12) << s.timeMs;
   }
 }
 
-TEST(ChorusStats, PhaseSamplesOfTheAutomaton) {
-  StatsSettings settings = settingsFor(4);
-  settings.samplesFromOnsets = false;
-  std::vector<OrderSample> seen;
-  ChorusStats stats;
-  startChorusStats(stats, settings, [&seen](const OrderSample& s) { seen.push_back(s); });
-  const double spread[] = {0, 0.25, 0.5, 0.75};
-  const double together[] = {0.5, 0.5, 0.5, 0.5};
-  addPhaseSample(stats, 0, spread);
-  addPhaseSample(stats, 10, together);
-  addOnset(stats, 5, 2);
-  finishChorusStats(stats);
-  ASSERT_EQ(seen.size(), 2u);
-  EXPECT_NEAR(seen[0].orderParameter, 0, 1e-12);
-  EXPECT_DOUBLE_EQ(seen[1].orderParameter, 1);
+TEST(ChorusStats, TwoGroupsInAntiphaseAreOrderedInR2) {
+  // Sixteen individuals in two groups half a period apart, a few ms spread in each.
+  std::vector<std::int64_t> offsets;
+  for (int i = 0; i < 16; ++i) offsets.push_back((i % 2) * 500 + (i / 2) * 3);
+  const Result r = run(periodic(offsets, 1000, 20), settingsFor(16));
+  ASSERT_GT(r.stats.meanSamples, 100);
+  EXPECT_LE(r.stats.r1Sum / static_cast<double>(r.stats.meanSamples), 0.3);
+  EXPECT_GE(r.stats.r2Sum / static_cast<double>(r.stats.meanSamples), 0.9);
+  for (const OrderSample& s : r.samples) {
+    EXPECT_LE(s.orderParameter, 0.3) << s.timeMs;
+    EXPECT_GE(s.r2, 0.9) << s.timeMs;
+  }
+  EXPECT_EQ(phaseGroups(r.stats), 2);
   std::int64_t syncMs = 0;
-  EXPECT_TRUE(timeToSynchrony(stats, syncMs));
-  EXPECT_EQ(syncMs, 10);
-  EXPECT_EQ(stats.chirps, 1);
+  EXPECT_FALSE(firstPassage(r.stats, syncMs));
+  // One group, and neither.
+  EXPECT_EQ(phaseGroups(run(periodic({0, 3, 6}, 1000, 5), settingsFor(3)).stats), 1);
+  EXPECT_EQ(phaseGroups(run(periodic({0, 250, 500, 750}, 1000, 5), settingsFor(4)).stats), 0);
+}
+
+TEST(ChorusStats, FirstPassageHoldsWhereTheLastEntryComesLate) {
+  // Individual 2 falls into step at 2000, drops out of it at 12000 for one short interval
+  // and is back at 13000 to the end: R1 >= 0.9 from 1900 to 12100 and from 12900 on.
+  std::vector<Onset> onsets = periodic({0}, 1000, 31);
+  for (std::int64_t t : {500, 1500, 12500}) onsets.push_back({t, 2});
+  for (std::int64_t t = 2000; t <= 30000; t += 1000) onsets.push_back({t, 2});
+  std::sort(onsets.begin(), onsets.end(), [](const Onset& a, const Onset& b) {
+    return a.timeMs != b.timeMs ? a.timeMs < b.timeMs : a.individual < b.individual;
+  });
+  struct Case {
+    const char* name;
+    std::int64_t holdMs;
+    bool reached;
+    std::int64_t firstPassageMs;
+  };
+  const Case cases[] = {{"a mean period", -1, true, 1900},
+                        {"just the first stretch", 10200, true, 1900},
+                        {"longer than the first stretch", 10300, true, 12900},
+                        {"longer than any", 17100, false, 0}};
+  for (const Case& c : cases) {
+    StatsSettings settings = settingsFor(2);
+    settings.syncHoldMs = c.holdMs;
+    const Result r = run(onsets, settings);
+    std::int64_t syncMs = -1;
+    EXPECT_EQ(firstPassage(r.stats, syncMs), c.reached) << c.name;
+    if (c.reached) {
+      EXPECT_EQ(syncMs, c.firstPassageMs) << c.name;
+    }
+    ASSERT_TRUE(lastEntry(r.stats, syncMs)) << c.name;
+    EXPECT_EQ(syncMs, 12900) << c.name;
+    const auto atLevel =
+        std::count_if(r.samples.begin(), r.samples.end(),
+                      [](const OrderSample& s) { return s.orderParameter >= 0.9; });
+    EXPECT_DOUBLE_EQ(fractionAtLevel(r.stats),
+                     static_cast<double>(atLevel) / static_cast<double>(r.samples.size()));
+    EXPECT_GT(fractionAtLevel(r.stats), 0.9) << c.name;
+    EXPECT_LT(fractionAtLevel(r.stats), 1) << c.name;
+  }
+}
+
+TEST(ChorusStats, BurnInLeavesTheStartOutOfTheMeans) {
+  // Antiphase for the first 2 s, in step after: the burn-in leaves only the step.
+  std::vector<Onset> onsets = periodic({0}, 1000, 10);
+  for (const std::int64_t t : {500, 1500, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000}) {
+    onsets.push_back({t, 2});
+  }
+  std::sort(onsets.begin(), onsets.end(), [](const Onset& a, const Onset& b) {
+    return a.timeMs != b.timeMs ? a.timeMs < b.timeMs : a.individual < b.individual;
+  });
+  StatsSettings settings = settingsFor(2);
+  const Result all = run(onsets, settings);
+  settings.burnInMs = 2000;
+  const Result later = run(onsets, settings);
+  EXPECT_EQ(later.stats.samples, all.stats.samples);  // the timeline keeps every sample
+  EXPECT_EQ(later.stats.meanSamples, 70);             // 2000 to 8900
+  EXPECT_NEAR(later.stats.r1Sum / 70, 1, 1e-12);
+  EXPECT_LT(all.stats.r1Sum / static_cast<double>(all.stats.meanSamples), 0.9);
+  EXPECT_DOUBLE_EQ(fractionAtLevel(later.stats), 1);
+  // Intervals that end before it and clusters that start before it are left out too.
+  EXPECT_EQ(later.stats.intervals.count, 16);
+  EXPECT_DOUBLE_EQ(meanInterval(later.stats.intervals), 15500.0 / 16);
+  EXPECT_EQ(all.stats.intervals.count, 18);
+  EXPECT_EQ(later.stats.clusters, 8);  // both together at 2000 to 9000
+  settings.burnInMs = 2500;
+  EXPECT_EQ(run(onsets, settings).stats.clusters, 7);
+}
+
+TEST(ChorusStats, ClustersOfADenseChorusDoNotChain) {
+  // A hundred individuals 20 ms apart around a 2 s period: every onset is within the
+  // window of the one before, so without a limit the whole run is one cluster.
+  std::vector<std::int64_t> offsets;
+  for (int i = 0; i < 100; ++i) offsets.push_back(20 * i);
+  const int cycles = 20;
+  const Result r = run(periodic(offsets, 2000, cycles), settingsFor(100));
+  EXPECT_EQ(medianInterval(r.stats), 2000);
+  // Half a period is 50 onsets: two clusters a period once the median is known.
+  EXPECT_GE(r.stats.clusters, 2 * (cycles - 1));
+  EXPECT_LE(r.stats.clusters, 2 * cycles + 1);
+  EXPECT_LT(leaderShare(r.stats, topLeader(r.stats)), 0.6);
+  // With a window of the gap exactly, every onset is a cluster of its own.
+  StatsSettings tight = settingsFor(100);
+  tight.windowMs = 20;
+  EXPECT_EQ(run(periodic(offsets, 2000, 3), tight).stats.clusters, 0);
+}
+
+TEST(ChorusStats, MedianIntervalIsTheLowerMedian) {
+  // Individual 1's intervals 100, 300, 200, 400, 400 in turn: medians 100, 100, 200, 200, 300.
+  const std::vector<std::int64_t> times{0, 100, 400, 600, 1000, 1400};
+  const std::int64_t medianAfter[] = {0, 100, 100, 200, 200, 300};  // by intervals released
+  StatsSettings settings = settingsFor(1);
+  settings.reorderMs = 0;  // each onset is released when the next arrives
+  ChorusStats stats;
+  startChorusStats(stats, settings, nullptr);
+  for (std::size_t k = 0; k < times.size(); ++k) {
+    addOnset(stats, times[k], 1);
+    EXPECT_EQ(medianInterval(stats), medianAfter[k == 0 ? 0 : k - 1]) << k;
+  }
+  finishChorusStats(stats);
+  EXPECT_EQ(medianInterval(stats), 300);
 }
 
 }  // namespace
