@@ -41,7 +41,7 @@ set_target_properties(zirpenchor PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZIRP_WEB_
 target_link_options(zirpenchor PRIVATE
   -fexceptions -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=33554432 -sTOTAL_STACK=1048576 -sENVIRONMENT=web -sEXIT_RUNTIME=0
-  "-sEXPORTED_RUNTIME_METHODS=['FS']"
+  "-sEXPORTED_RUNTIME_METHODS=['FS','UTF8ToString']"
   "SHELL:--embed-file ${font_subset}@${ZIRP_UNIFONT_HEX}"
   "SHELL:--embed-file ${ZIRP_HERSHEY_DIR}/futural.jhf@${ZIRP_HERSHEY_DIR}/futural.jhf")
 set_property(TARGET zirpenchor APPEND PROPERTY LINK_DEPENDS ${font_subset})

@@ -48,6 +48,7 @@
     image.data.set(rgba);
     context.putImageData(image, 0, 0);
     if (state.frames++ === 0) state.firstFrameMs = performance.now();
+    schedulePanel();
   }
 
   // --- Waiting ------------------------------------------------------------------------
@@ -193,6 +194,7 @@
     if (handled) {
       event.preventDefault();
       wakeNow();
+      schedulePanel();
     }
   }
   canvas.addEventListener("keydown", onKeyDown);
@@ -200,6 +202,98 @@
     startAudio();
     canvas.focus();
   });
+
+  // --- The side panel ----------------------------------------------------------------
+  // Rebuilt from the program's panel content when the screen changed, at most four times
+  // a second, and only while the program waits or yields (never from inside a step).
+  const side = document.getElementById("side");
+  let panelTimer = 0;
+  let panelDueAt = 0;
+  function schedulePanel() {
+    if (panelTimer) return;
+    const wait = Math.max(0, panelDueAt - performance.now());
+    panelTimer = setTimeout(updatePanel, wait);
+  }
+  function element(tag, className, text) {
+    const e = document.createElement(tag);
+    if (className) e.className = className;
+    if (text !== undefined) e.textContent = text;
+    return e;
+  }
+  const pcColours = ["#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa",
+    "#aa5500", "#aaaaaa", "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff",
+    "#ffff55", "#ffffff"];
+  function sparkline(r1, r2) {
+    const c = element("canvas", "sparkline");
+    c.width = 240;
+    c.height = 48;
+    const g = c.getContext("2d");
+    g.fillStyle = "#000";
+    g.fillRect(0, 0, c.width, c.height);
+    [[r2, "#55ffff"], [r1, "#ffff55"]].forEach(([values, colour]) => {
+      if (values.length < 2) return;
+      g.strokeStyle = colour;
+      g.beginPath();
+      values.forEach((v, i) => {
+        const x = (i / (values.length - 1)) * (c.width - 1);
+        const y = (1 - v) * (c.height - 2) + 1;
+        if (i === 0) g.moveTo(x, y);
+        else g.lineTo(x, y);
+      });
+      g.stroke();
+    });
+    return c;
+  }
+  function renderPanel(p) {
+    const parts = [element("h2", "", p.title)];
+    if (p.status) parts.push(element("p", "panel-status", p.status));
+    if (p.hint) parts.push(element("p", "panel-hint", p.hint));
+    const r = p.readout;
+    if (r.shown) {
+      const box = element("div", "readout");
+      box.appendChild(element("h3", "", r.title));
+      if (r.known) {
+        const line = element("p", "readout-values");
+        line.id = "readout-values";
+        line.dataset.r1 = r.r1Mean;
+        line.dataset.r2 = r.r2Mean;
+        line.textContent = `${r.r1Label} ${r.r1Mean.toFixed(2)}   ${r.r2Label} ` +
+          `${r.r2Mean.toFixed(2)}   (Mittel der letzten ${Math.round(r.spanSeconds)} s; ` +
+          `zuletzt ${r.r1.toFixed(2)} / ${r.r2.toFixed(2)})`;
+        box.appendChild(line);
+        box.appendChild(sparkline(r.r1History, r.r2History));
+      }
+      if (r.caption) box.appendChild(element("p", "readout-caption", r.caption));
+      parts.push(box);
+    }
+    for (const section of p.sections) {
+      parts.push(element("h3", "", section.title));
+      const list = element("dl");
+      for (const line of section.lines) {
+        const dt = element("dt");
+        if (line.kind === 1) dt.appendChild(element("kbd", "", line.label));
+        else if (line.kind === 2) {
+          const swatch = element("span", "swatch");
+          swatch.style.background = pcColours[line.colour & 15];
+          dt.appendChild(swatch);
+        } else if (line.kind === 3) dt.textContent = line.label;
+        const dd = element("dd", "", line.text);
+        if (line.kind === 0) dd.className = "wide";
+        if (line.kind !== 0) list.appendChild(dt);
+        list.appendChild(dd);
+      }
+      parts.push(list);
+    }
+    side.replaceChildren(...parts);
+  }
+  function updatePanel() {
+    panelTimer = 0;
+    panelDueAt = performance.now() + 250;
+    if (!Module.asm) return;
+    const content = JSON.parse(Module.UTF8ToString(Module._zirp_web_panel()));
+    state.panel = content;
+    renderPanel(content);
+  }
 
   // --- Buttons ------------------------------------------------------------------------
   function togglePause() {
@@ -223,7 +317,7 @@
   function screenshotBytes() {
     const at = Module._zirp_web_screenshot();
     const size = Module._zirp_web_screenshot_size();
-    return HEAPU8.slice(at, at + size);
+    return Module.HEAPU8.slice(at, at + size);
   }
   state.screenshotBytes = () => screenshotBytes();
   function download(bytes, name) {
@@ -258,6 +352,27 @@
     canvas.focus();
   });
 
+  // A link that starts this setup again: the seed the program started with, every setting
+  // that differs from its default, and the sound.
+  function setupLink() {
+    const setup = new URLSearchParams(Module.UTF8ToString(Module._zirp_web_setup()));
+    if (state.chirpSounds) setup.set("sound", "1");
+    return location.origin + location.pathname + "?" + setup.toString();
+  }
+  state.setupLink = () => setupLink();
+  document.getElementById("link").addEventListener("click", async () => {
+    if (!Module.asm) return;
+    const link = setupLink();
+    history.replaceState(null, "", link);
+    try {
+      await navigator.clipboard.writeText(link);
+      setStatus("Link kopiert (auch in der Adresszeile).");
+    } catch {
+      setStatus("Link in der Adresszeile.");
+    }
+    canvas.focus();
+  });
+
   // --- The program --------------------------------------------------------------------
   window.Module = {
     arguments: programArguments(),
@@ -281,6 +396,7 @@
       state.ended = { code };
       tone(0);
       if (!statusLine.textContent) setStatus("Programm beendet.");
+      updatePanel();
     },
   };
   canvas.focus();

@@ -13,6 +13,7 @@
 
 #include "model/settings.hpp"
 #include "model/settings_table.hpp"
+#include "panel/live_synchrony.hpp"
 #include "platform/heap.hpp"
 #include "platform/key_script.hpp"
 #include "platform/machine.hpp"
@@ -20,7 +21,15 @@
 #include "platform/random.hpp"
 #include "platform/web/web_frontend.hpp"
 #include "shell/shell.hpp"
+#include "shell/web/page_state.hpp"
 #include "textui/form.hpp"
+
+namespace zirp {
+std::uint64_t& pageStartSeed() {
+  static std::uint64_t seed = 0;
+  return seed;
+}
+}  // namespace zirp
 
 namespace {
 
@@ -162,7 +171,10 @@ int run(const std::vector<std::string>& args) {
   int exitCode = 0;
   try {
     zirp::resetMachine(frontend.get());
-    zirp::seedRandom(options.seedGiven ? options.seed : startSeed);
+    zirp::pageStartSeed() = options.seedGiven ? options.seed : startSeed;
+    zirp::seedRandom(zirp::pageStartSeed());
+    // The page shows the live readout beside the canvas.
+    zirp::liveSynchrony().enabled = true;
     if (options.freeMemoryBytes) zirp::setFreeMemoryOverride(*options.freeMemoryBytes);
     zirp::machine().script = std::move(script);
     zirp::machine().chirpSounds = options.sound;
