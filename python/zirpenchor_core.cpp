@@ -15,7 +15,6 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -35,11 +34,9 @@ namespace py = pybind11;
 
 namespace {
 
-// The engines keep their settings, random generator and machine in process globals, so
-// two runs at once would share them: one run at a time, with the GIL released meanwhile
-// so that other Python threads go on. (The GIL is given up before the lock is taken, so
-// a run that takes the GIL back to look for Ctrl-C cannot deadlock with a waiting one.)
-std::mutex theRunLock;
+// Every run owns its settings, generator, queues and outputs, so runs on several Python
+// threads need no lock: the GIL is released while a run computes, and taken back only to
+// look for Ctrl-C and to hand the arrays over.
 
 #pragma pack(push, 1)
 struct OnsetRow {
@@ -135,14 +132,13 @@ void checkRoom(std::int64_t given, std::int64_t rows, std::size_t rowBytes, cons
   }
 }
 
-// Runs `work` without the GIL and under the run lock; what it throws is thrown again
-// once the GIL is back (an end of the program as a RuntimeError with its message).
+// Runs `work` without the GIL; what it throws is thrown again once the GIL is back (an
+// end of the program as a RuntimeError with its message).
 template <typename Work>
-void unlocked(const Work& work) {
+void withoutGil(const Work& work) {
   std::exception_ptr failure;
   {
     py::gil_scoped_release released;
-    std::lock_guard lock(theRunLock);
     try {
       work();
     } catch (const zirp::ProgramExit& exit) {
@@ -189,34 +185,30 @@ void withResearchOutputs(zirp::BatchCommandLine& line, ResearchTexts& texts, con
   if (!zirp::finishResearchOutputs(outputs, error)) throw std::runtime_error(error);
 }
 
-// No progress line on the terminal of a Python session.
-std::function<void()> quietly(std::function<void()> started, zirp::ResearchOutputs& outputs) {
-  return [started, &outputs] {
-    if (started) started();
-    outputs.progress.enabled = false;
-  };
+// The settings of the run `line` describes, checked as the batch runner checks them.
+zirp::SimSettings runSettings(const zirp::BatchCommandLine& line) {
+  zirp::SimSettings settings;
+  std::string error;
+  if (!zirp::batchSettingsFor(line.options, settings, error)) refuse(error);
+  return settings;
 }
 
 py::dict runChorus(zirp::BatchCommandLine& line) {
+  const zirp::SimSettings settings = runSettings(line);
   const std::int64_t chirps = line.options.chirps;
   // The starting onsets are at most one per individual.
   checkRoom(chirps, chirps + 200, sizeof(OnsetRow), "--chirps");
   std::vector<OnsetRow> rows;
   InterruptCheck check;
-  std::string error;
-  bool ran = false;
-  unlocked([&] {
+  withoutGil([&] {
     rows.reserve(static_cast<std::size_t>(chirps) + 200);
-    ran = zirp::runBatchRows(
-        line.options,
-        [&rows, &check](std::int64_t timeMs, int individual) {
-          rows.push_back({timeMs, individual});
-          return !check.stop();
-        },
-        error);
+    zirp::runChorusRows(line.options.mode, settings, line.options.seed, chirps,
+                        [&rows, &check](std::int64_t timeMs, int individual) {
+                          rows.push_back({timeMs, individual});
+                          return !check.stop();
+                        });
   });
   if (check.interrupted) throw py::error_already_set();
-  if (!ran) refuse(error);
   py::dict result;
   result["onsets"] = rowsArray(std::move(rows), onsetDtype());
   result["research"] = py::none();
@@ -224,14 +216,17 @@ py::dict runChorus(zirp::BatchCommandLine& line) {
 }
 
 py::dict runGrid(zirp::BatchCommandLine& line) {
+  const zirp::SimSettings settings = runSettings(line);
   std::vector<CellRow> rows;
   ResearchTexts texts;
   InterruptCheck check;
   bool outgrown = false;
   const double limit = memoryBytes();
-  unlocked([&] {
-    withResearchOutputs(line, texts, [&](zirp::ResearchOutputs& outputs, std::string& error) {
+  withoutGil([&] {
+    withResearchOutputs(line, texts, [&](zirp::ResearchOutputs& outputs, std::string&) {
       const zirp::ResearchGridSink research = zirp::researchGridSink(outputs);
+      zirp::startResearchGrid(outputs, settings);
+      outputs.progress.enabled = false;  // no progress line in a Python session
       zirp::GridBatchSink sink;
       // How many chirps the steps bring is known only as they come: the run stops before
       // the rows would outgrow the machine's memory.
@@ -250,8 +245,8 @@ py::dict runGrid(zirp::BatchCommandLine& line) {
                                       std::int64_t timeMs) {
         return research.grid.step(grid, now, timeMs) && !check.stopNow();
       };
-      return zirp::runGridBatchRows(line.options, line.steps, sink, error,
-                                    quietly(research.started, outputs));
+      zirp::runGridBatch(settings, line.options.seed, line.steps, sink);
+      return true;
     });
   });
   if (check.interrupted) throw py::error_already_set();
@@ -287,33 +282,28 @@ py::dict research(const std::vector<std::string>& args,
   if (timeMs.ndim() != 1 || individual.ndim() != 1 || timeMs.size() != individual.size()) {
     refuse("time_ms and individual must be one-dimensional and of the same length");
   }
+  const zirp::SimSettings settings = runSettings(line);
   const std::int64_t* times = timeMs.data();
   const std::int32_t* numbers = individual.data();
   const py::ssize_t count = timeMs.size();
+  const int individuals = settings.individualCount;
+  for (py::ssize_t k = 0; k < count; ++k) {
+    if (numbers[k] < 1 || numbers[k] > individuals) {
+      refuse("onset " + std::to_string(k + 1) + ": individual " + std::to_string(numbers[k]) +
+             " is not one of 1 to " + std::to_string(individuals));
+    }
+  }
   ResearchTexts texts;
   InterruptCheck check;
-  try {
-    unlocked([&] {
-      withResearchOutputs(line, texts, [&](zirp::ResearchOutputs& outputs, std::string& error) {
-        const zirp::ResearchSink sink = zirp::researchSink(outputs);
-        return zirp::runWithBatchSettings(line.options, error, quietly(sink.started, outputs), [&] {
-          const int individuals = zirp::simSettings().individualCount;
-          for (py::ssize_t k = 0; k < count; ++k) {
-            if (numbers[k] < 1 || numbers[k] > individuals) {
-              throw std::out_of_range("onset " + std::to_string(k + 1) + ": individual " +
-                                      std::to_string(numbers[k]) + " is not one of 1 to " +
-                                      std::to_string(individuals));
-            }
-          }
-          for (py::ssize_t k = 0; k < count && !check.stop(); ++k) {
-            sink.onset(times[k], numbers[k]);
-          }
-        });
-      });
+  withoutGil([&] {
+    withResearchOutputs(line, texts, [&](zirp::ResearchOutputs& outputs, std::string&) {
+      const zirp::ResearchSink sink = zirp::researchSink(outputs);
+      zirp::startResearch(outputs, settings);
+      outputs.progress.enabled = false;  // no progress line in a Python session
+      for (py::ssize_t k = 0; k < count && !check.stop(); ++k) sink.onset(times[k], numbers[k]);
+      return true;
     });
-  } catch (const std::out_of_range& bad) {
-    refuse(bad.what());
-  }
+  });
   if (check.interrupted) throw py::error_already_set();
   return textsDict(texts);
 }

@@ -36,7 +36,7 @@ void writeIndividuals(ResearchOutputs& o) {
 }
 
 std::string plotTitle(const ResearchOutputs& o) {
-  const SimSettings& s = simSettings();
+  const SimSettings& s = o.settings;
   char text[320];
   if (o.run.runMode == Automaton) {
     std::snprintf(text, sizeof text,
@@ -106,7 +106,7 @@ void beginRun(ResearchOutputs& o, int individualCount, bool grid) {
   settings.syncHoldMs = o.options.syncHoldMs;
   if (grid) {
     // The automaton's onsets lie at most two steps before the step that hands them over.
-    settings.reorderMs = 4 * std::int64_t{simSettings().gridTimeStep};
+    settings.reorderMs = 4 * std::int64_t{o.settings.gridTimeStep};
   }
   OrderSampleSink samples;
   if (outputOpen(o.timeline) || o.plot) {
@@ -166,12 +166,15 @@ void startWorker(ResearchOutputs& o) {
 
 }  // namespace
 
+void startResearch(ResearchOutputs& o, const SimSettings& settings) {
+  o.settings = settings;
+  beginRun(o, settings.individualCount, false);
+  if ((o.feedStats || o.plot) && std::thread::hardware_concurrency() > 1) startWorker(o);
+}
+
 ResearchSink researchSink(ResearchOutputs& o) {
   ResearchSink sink;
-  sink.started = [&o] {
-    beginRun(o, simSettings().individualCount, false);
-    if ((o.feedStats || o.plot) && std::thread::hardware_concurrency() > 1) startWorker(o);
-  };
+  sink.started = [&o] { startResearch(o, simSettings()); };
   sink.onset = [&o](std::int64_t timeMs, int individual) {
     ++o.onsets;
     if (outputOpen(o.events)) csvTimeRow(o.events.csv, timeMs, individual);
@@ -187,12 +190,14 @@ ResearchSink researchSink(ResearchOutputs& o) {
   return sink;
 }
 
+void startResearchGrid(ResearchOutputs& o, const SimSettings& settings) {
+  o.settings = settings;
+  beginRun(o, settings.gridRows * settings.gridColumns, true);
+}
+
 ResearchGridSink researchGridSink(ResearchOutputs& o) {
   ResearchGridSink sink;
-  sink.started = [&o] {
-    const SimSettings& s = simSettings();
-    beginRun(o, s.gridRows * s.gridColumns, true);
-  };
+  sink.started = [&o] { startResearchGrid(o, simSettings()); };
   sink.grid.row = [&o](const GridChirpRow& r) {
     ++o.onsets;
     if (outputOpen(o.events)) {
@@ -206,8 +211,7 @@ ResearchGridSink researchGridSink(ResearchOutputs& o) {
       csvInteger(out, r.onsetMs);
       csvEndRow(out);
     }
-    if (o.feedStats)
-      addOnset(o.stats, r.onsetMs, (r.row - 1) * simSettings().gridColumns + r.column);
+    if (o.feedStats) addOnset(o.stats, r.onsetMs, (r.row - 1) * o.settings.gridColumns + r.column);
     return !anyFailed(o);
   };
   sink.grid.step = [&o](const Grid& grid, Millis, std::int64_t timeMs) {

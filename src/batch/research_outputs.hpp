@@ -15,6 +15,7 @@
 #include "batch/onset_worker.hpp"
 #include "batch/progress.hpp"
 #include "batch/research_options.hpp"
+#include "model/settings.hpp"
 #include "platform/output_file.hpp"
 #include "stats/chorus_stats.hpp"
 
@@ -32,6 +33,7 @@ struct RunDescription {
 struct ResearchOutputs {
   ResearchOptions options;
   RunDescription run;
+  SimSettings settings;  // the run's, taken when it starts: the outputs read no global
   int plotWidth = 0, plotHeight = 0;
   double syncLevel = 0.9;
   OutputFile events, summary;
@@ -62,6 +64,9 @@ struct ResearchSink {
   std::function<void()> started;
 };
 ResearchSink researchSink(ResearchOutputs& outputs);
+// What `started` does with the process's settings record, for a caller that holds the
+// run's settings itself (runs on several threads, as the Python module has them).
+void startResearch(ResearchOutputs& outputs, const SimSettings& settings);
 // The same for the automaton (ca2): its chirp starts are the events and the onsets of the
 // statistics (cell (row, column) is individual (row - 1) * gridColumns + column), whose
 // measures are those of every other mode; the plot counts the cells chirping.
@@ -70,6 +75,7 @@ struct ResearchGridSink {
   std::function<void()> started;
 };
 ResearchGridSink researchGridSink(ResearchOutputs& outputs);
+void startResearchGrid(ResearchOutputs& outputs, const SimSettings& settings);
 // After the run: sorts in the last onsets, writes the summary, the table and the plot,
 // and puts every file in place. False with `error` when an output could not be written.
 bool finishResearchOutputs(ResearchOutputs& outputs, std::string& error);

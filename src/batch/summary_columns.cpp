@@ -26,8 +26,8 @@ std::vector<SummaryColumn> summaryColumns(RunMode mode) {
   for (const SettingInfo& setting : settingsTable()) {
     if (!readsSetting(setting, mode)) continue;
     columns.push_back(
-        {std::string(setting.name), [&setting](CsvWriter& out, const ResearchOutputs&) {
-           csvRaw(out, settingText(setting, simSettings()));
+        {std::string(setting.name), [&setting](CsvWriter& out, const ResearchOutputs& o) {
+           csvRaw(out, settingText(setting, o.settings));
          }});
   }
   columns.push_back(whole(mode == Automaton ? "steps" : "chirps",
