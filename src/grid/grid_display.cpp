@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "charts/chorus_charts.hpp"
 #include "model/draws.hpp"
 #include "platform/canvas.hpp"
-#include "realtime/realtime_display.hpp"
 
 namespace zirp {
 

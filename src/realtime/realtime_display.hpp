@@ -1,12 +1,13 @@
 // What a real-time run shows on the graphics canvas: the phase-response scatter, the
 // period histogram, the framed population area, the individuals and the elapsed time.
-// The scatter and the histogram are shared with the automaton's screen.
+// The scatter and the histogram are the shared charts of charts/chorus_charts.hpp.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string>
 
+#include "charts/chorus_charts.hpp"
 #include "model/draws.hpp"
 #include "model/oscillator.hpp"
 #include "model/settings.hpp"
@@ -20,13 +21,6 @@ void forgetShownSecond();
 
 void drawRealtimeScreen(const ScreenRect& area, const Population& population,
                         const PrcScatter& scatter);
-// The noisy perceptions of a test individual (the engine's start draws them), one yellow
-// pixel each, in a box outlined in the current colour.
-void drawPrcScatter(const ScreenRect& box, const PrcScatter& scatter);
-void drawPeriodHistogram(const ScreenRect& box, const Population& population);
-// The same histogram over any set of periods (the automaton's cells); with no spread,
-// bin 9 holds all of them.
-void drawPeriodHistogramOf(const ScreenRect& box, std::span<const std::int32_t> periods);
 // x, y relative to the area's top-left corner.
 void drawIndividual(int x, int y, bool chirping, const ScreenRect& area);
 void showElapsedTime(Millis now);
