@@ -7,16 +7,11 @@ namespace zirp {
 
 std::span<const SettingField> oscillatorSetupFields() {
   static const std::array<SettingField, 10> fields{
-      wholeSetting("chirpDuration", "Dauer des Chirps [1..1000 ms] "),
-      realSetting("jumpPhase", "Phase d Sprungstelle [0,1]    ", 4, 2),
-      realSetting("belowJump1", "1. Parameter Funktion<Sprung ", 8, 4),
-      realSetting("belowJump2", "2. Parameter Funktion<Sprung ", 8, 4),
-      realSetting("belowJump3", "3. Parameter Funktion<Sprung ", 8, 4),
-      realSetting("belowJump4", "4. Parameter Funktion<Sprung ", 8, 4),
-      realSetting("aboveJump1", "1. Parameter Funktion>Sprung ", 8, 4),
-      realSetting("aboveJump2", "2. Parameter Funktion>Sprung ", 8, 4),
-      realSetting("aboveJump3", "3. Parameter Funktion>Sprung ", 8, 4),
-      realSetting("aboveJump4", "4. Parameter Funktion>Sprung ", 8, 4),
+      wholeSetting("chirpDuration"),   realSetting("jumpPhase", 4, 2),
+      realSetting("belowJump1", 8, 4), realSetting("belowJump2", 8, 4),
+      realSetting("belowJump3", 8, 4), realSetting("belowJump4", 8, 4),
+      realSetting("aboveJump1", 8, 4), realSetting("aboveJump2", 8, 4),
+      realSetting("aboveJump3", 8, 4), realSetting("aboveJump4", 8, 4),
   };
   return fields;
 }

@@ -7,12 +7,9 @@ namespace zirp {
 
 std::span<const SettingField> rhythmFields() {
   static const std::array<SettingField, kRhythmFieldCount> fields{
-      choiceSetting("gaussianPeriods", "Verteilung der endog. Rhythmen ", "Random", "Gaußsch"),
-      wholeSetting("meanPeriod", "Mittelwert der Perioden [ms]   "),
-      wholeSetting("periodSpread", "Stabw. der Perioden            "),
-      realSetting("phaseSpread", "Stabw. der Phasen              ", 5, 3),
-      realSetting("shiftSpread", "Stabw. der Phasenshifts        ", 5, 3),
-      choiceSetting("synchronousStart", "Synchroner Start?              ", "Nein", "Ja"),
+      choiceSetting("gaussianPeriods"), wholeSetting("meanPeriod"),
+      wholeSetting("periodSpread"),     realSetting("phaseSpread", 5, 3),
+      realSetting("shiftSpread", 5, 3), choiceSetting("synchronousStart"),
   };
   return fields;
 }

@@ -3,42 +3,59 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdio>
 
 #include "model/settings.hpp"
+#include "platform/language.hpp"
 #include "textui/form_fields.hpp"
 
 namespace zirp {
 
-SettingField realSetting(std::string_view setting, std::string label, int width, int decimals) {
+namespace {
+
+std::string textKey(std::string_view group, std::string_view setting, std::string_view end = {}) {
+  std::string key(group);
+  key += setting;
+  key += end;
+  return key;
+}
+
+}  // namespace
+
+SettingField realSetting(std::string_view setting, int width, int decimals) {
   assert(settingNamed(setting).kind == SettingKind::Real);
-  return {setting, std::move(label), width, decimals, nullptr, nullptr};
+  return {setting, width, decimals};
 }
 
-SettingField wholeSetting(std::string_view setting, std::string label) {
+SettingField wholeSetting(std::string_view setting) {
   assert(settingNamed(setting).kind == SettingKind::Whole);
-  return {setting, std::move(label), 0, 0, nullptr, nullptr};
+  return {setting, 0, 0};
 }
 
-SettingField choiceSetting(std::string_view setting, std::string label, const char* whenFalse,
-                           const char* whenTrue) {
+SettingField choiceSetting(std::string_view setting) {
   assert(settingNamed(setting).kind == SettingKind::Boolean);
-  return {setting, std::move(label), 0, 0, whenFalse, whenTrue};
+  return {setting, 0, 0};
 }
 
 FormField settingFormField(const SettingField& field, double high) {
   const SettingInfo& setting = settingNamed(field.setting);
   const double value = setting.read(simSettings());
+  const double top = high > 0 ? std::min(high, setting.high) : setting.high;
+  char bound[16];
+  std::snprintf(bound, sizeof bound, "%3d", static_cast<int>(top));
+  const std::string label = uiText(textKey("field.", field.setting), {bound});
   switch (setting.kind) {
     case SettingKind::Whole:
-      return wholeField(field.label.c_str(), static_cast<int>(value), static_cast<int>(setting.low),
-                        static_cast<int>(high > 0 ? std::min(high, setting.high) : setting.high));
+      return wholeField(label.c_str(), static_cast<int>(value), static_cast<int>(setting.low),
+                        static_cast<int>(top));
     case SettingKind::Real:
-      return realField(field.label.c_str(), value, field.width, field.decimals, setting.low,
+      return realField(label.c_str(), value, field.width, field.decimals, setting.low,
                        setting.high);
     case SettingKind::Boolean:
       break;
   }
-  return choiceField(field.label.c_str(), field.whenFalse, field.whenTrue, value != 0);
+  return choiceField(label.c_str(), uiText(textKey("choice.", field.setting, ".false")).c_str(),
+                     uiText(textKey("choice.", field.setting, ".true")).c_str(), value != 0);
 }
 
 void storeSettingField(const SettingField& field, const FormField& shown) {

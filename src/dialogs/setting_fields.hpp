@@ -1,7 +1,8 @@
 // The fields of the setup dialogs, each bound to a setting of the settings table: the
 // field's range is the setting's, its opening value the setting's current value, and a
-// confirmed form stores back through the table. A dialog only says its labels, the
-// format of its reals and the texts of its choices.
+// confirmed form stores back through the table. Its label and choices are the language
+// file's "field.NAME" (where "{1}" stands for the upper bound, three wide) and
+// "choice.NAME.false" / "choice.NAME.true"; a dialog only says the format of its reals.
 #pragma once
 
 #include <span>
@@ -14,18 +15,14 @@
 namespace zirp {
 
 struct SettingField {
-  std::string_view setting;         // the name in the settings table
-  std::string label;                // UTF-8
-  int width = 0, decimals = 0;      // reals: how the value opens
-  const char* whenFalse = nullptr;  // booleans: the choice for false,
-  const char* whenTrue = nullptr;   // and the one for true
+  std::string_view setting;     // the name in the settings table
+  int width = 0, decimals = 0;  // reals: how the value opens
 };
 
 // A real shown `width` wide with `decimals` digits.
-SettingField realSetting(std::string_view setting, std::string label, int width, int decimals);
-SettingField wholeSetting(std::string_view setting, std::string label);
-SettingField choiceSetting(std::string_view setting, std::string label, const char* whenFalse,
-                           const char* whenTrue);
+SettingField realSetting(std::string_view setting, int width, int decimals);
+SettingField wholeSetting(std::string_view setting);
+SettingField choiceSetting(std::string_view setting);
 
 // The field as it opens, from the current settings. A whole number's range may be
 // narrowed to at most `high` (the grid's memory bound); by default it is the table's.

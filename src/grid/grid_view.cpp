@@ -28,12 +28,6 @@ namespace {
 constexpr std::int64_t kReservedBytes = 70000;
 constexpr std::int64_t kBytesPerCell = 35;
 
-std::string sizeLabel(const char* text, int bound) {
-  char number[8];
-  std::snprintf(number, sizeof number, "%3d", bound);
-  return std::string(text) + number + "]         ";
-}
-
 // Frees the grid however the run ends (Esc, or the program ending from a key read), and
 // hands the process's generator and heap budget, which the run took over, back.
 struct GridOwner {
@@ -75,23 +69,19 @@ int gridSizeBound(std::int64_t freeBytes) {
   return bound > kGridSideLimit ? kGridSideLimit : bound;
 }
 
-std::vector<SettingField> gridSetupFields(int bound) {
-  std::vector<SettingField> fields{
-      wholeSetting("gridColumns", sizeLabel("Spaltenanzahl [1..", bound)),
-      wholeSetting("gridRows", sizeLabel("Zeilenanzahl  [1..", bound))};
+std::vector<SettingField> gridSetupFields() {
+  std::vector<SettingField> fields{wholeSetting("gridColumns"), wholeSetting("gridRows")};
   fields.insert(fields.end(), rhythmFields().begin(), rhythmFields().end());
-  fields.push_back(wholeSetting("gridTimeStep", "Zeitschritte in ms [1..50]     "));
-  fields.push_back(wholeSetting("cellSize", "Feldgröße in Pixel             "));
-  fields.push_back(
-      choiceSetting("fourNeighbours", "Anzahl der Nachbarn            ", "acht", "vier"));
-  fields.push_back(choiceSetting("gridTorus", "Topologie des Feldes           ", "Ebene", "Torus"));
-  fields.push_back(
-      choiceSetting("colourByPhase", "Färbung                        ", "Chirp", "Phase"));
+  fields.push_back(wholeSetting("gridTimeStep"));
+  fields.push_back(wholeSetting("cellSize"));
+  fields.push_back(choiceSetting("fourNeighbours"));
+  fields.push_back(choiceSetting("gridTorus"));
+  fields.push_back(choiceSetting("colourByPhase"));
   return fields;
 }
 
 Form gridSetupForm(int bound) {
-  const std::vector<SettingField> fields = gridSetupFields(bound);
+  const std::vector<SettingField> fields = gridSetupFields();
   Form form{};
   putSettingFields(form, 0, fields);
   // The rows and columns go no further than the free memory allows.
@@ -102,7 +92,7 @@ Form gridSetupForm(int bound) {
 
 void storeGridSetup(const Form& form) {
   // The bound only narrows the ranges, which the form has checked already.
-  storeSettingFields(form, 0, gridSetupFields(kGridSideLimit));
+  storeSettingFields(form, 0, gridSetupFields());
 }
 
 bool gridSetupDialog() {

@@ -18,8 +18,8 @@ void menuGrid();
 // The largest number of rows and of columns the form accepts for `freeBytes` of free
 // memory: round(sqrt((free - 70,000) div 35)), at most 300 and at least 1.
 int gridSizeBound(std::int64_t freeBytes);
-// The settings the form shows, in order, with `bound` in the labels of the first two.
-std::vector<SettingField> gridSetupFields(int bound);
+// The settings the form shows, in order.
+std::vector<SettingField> gridSetupFields();
 // The form as it opens, with `bound` in the labels and ranges of fields 1 and 2.
 Form gridSetupForm(int bound);
 // Writes a confirmed form back into the settings.

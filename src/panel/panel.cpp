@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/cp437.hpp"
+#include "platform/language.hpp"
 #include "platform/machine.hpp"
 
 namespace zirp {
@@ -57,103 +58,110 @@ bool hasView(char c) {
   return isRealtimeCommand(c) || isSequenceCommand(c) || c == 'Z';
 }
 
-std::string commandTitle(char c) {
-  switch (c) {
-    case 'A':
-      return "Alle Zusammen";
-    case 'L':
-      return "Linear";
-    case 'F':
-      return "Fläche";
-    case 'S':
-      return "Sequenz - alle";
-    case 'E':
-      return "Ein-dim CA";
-    case 'Z':
-      return "Zwei-dim CA";
-    case 'O':
-      return "Osci-Setup";
-    default:
-      return "Hauptmenü";
-  }
-}
-
 std::string trimmed(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return std::string(s);
 }
 
+const std::string& t(std::string_view key) {
+  return uiText(key);
+}
+
+std::string commandTitle(char c) {
+  if (c == 0) return t("panel.menu");
+  return trimmed(uiText(std::string("menu.") + c + ".name"));
+}
+
+std::string choiceText(std::string_view setting, bool value) {
+  return uiText(std::string("choice.") + std::string(setting) + (value ? ".true" : ".false"));
+}
+
 std::string fieldRange(const ActivityState& a) {
-  if (a.fieldKind == 1) {
-    return shortDecimal(a.realMin) + " bis " + shortDecimal(a.realMax);
-  }
-  return number(a.intMin) + " bis " + number(a.intMax);
+  if (a.fieldKind == 1) return shortDecimal(a.realMin) + "\x01" + shortDecimal(a.realMax);
+  return number(a.intMin) + "\x01" + number(a.intMax);
+}
+
+// The range's two ends for a text with {1} and {2}.
+std::string withRange(std::string_view key, const ActivityState& a) {
+  const std::string range = fieldRange(a);
+  const std::size_t split = range.find('\x01');
+  return uiText(key, {range.substr(0, split), range.substr(split + 1)});
+}
+
+// The letter that chooses the entry of `command` in this language, as the menu shows it.
+std::string hotLetter(char command) {
+  const std::string prefix = std::string("menu.") + command;
+  const std::string name = toCp437(uiText(prefix + ".name"));
+  const std::size_t at = static_cast<std::size_t>(uiNumber(prefix + ".hot") - 1);
+  if (at >= name.size()) return "";
+  char letter = name[at];
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  return fromCp437(std::string(1, letter));
 }
 
 PanelSection menuKeys() {
-  return {PanelSectionKind::Keys,
-          "Tasten",
-          {key("\u2191 \u2193", "Eintrag wählen (am Ende geht es oben weiter)"),
-           key("Enter", "gewählten Eintrag ausführen"),
-           key("Buchstabe", "Eintrag sofort ausführen: der rote Buchstabe, groß oder klein"),
-           key("X", "Programm beenden"), key("Esc", "ohne Wirkung im Menü")}};
+  return {
+      PanelSectionKind::Keys,
+      t("panel.keys"),
+      {key(t("panel.key.updown"), t("panel.menu.updown")),
+       key(t("panel.key.enter"), t("panel.menu.enter")),
+       key(t("panel.key.letter"), t("panel.menu.letter")),
+       key(hotLetter('X'), t("panel.menu.exit")), key(t("panel.key.esc"), t("panel.menu.esc"))}};
 }
 
 PanelSection formKeys(const ActivityState& a) {
-  PanelSection keys{
-      PanelSectionKind::Keys,
-      "Tasten",
-      {key("\u2191 \u2193", "voriges / nächstes Feld"),
-       key("Enter", "alle Werte übernehmen und weiter"), key("Esc", "abbrechen, nichts ändern")}};
+  PanelSection keys{PanelSectionKind::Keys,
+                    t("panel.keys"),
+                    {key(t("panel.key.updown"), t("panel.form.updown"))}};
   if (a.fieldKind == 4) {
-    keys.lines.insert(keys.lines.begin() + 1, key("Leertaste", "nächste Auswahl"));
+    keys.lines.push_back(key(t("panel.key.space"), t("panel.form.space")));
   } else {
-    keys.lines.insert(keys.lines.begin() + 1,
-                      key("Tippen", "neuer Wert: das erste Zeichen löscht den alten"));
-    keys.lines.insert(keys.lines.begin() + 2,
-                      key("Rücktaste", "letztes getipptes Zeichen löschen"));
+    keys.lines.push_back(key(t("panel.key.typing"), t("panel.form.typing")));
+    keys.lines.push_back(key(t("panel.key.backspace"), t("panel.form.backspace")));
   }
+  keys.lines.push_back(key(t("panel.key.enter"), t("panel.form.enter")));
+  keys.lines.push_back(key(t("panel.key.esc"), t("panel.form.esc")));
   return keys;
 }
 
 PanelSection formField(const ActivityState& a) {
-  PanelSection field{PanelSectionKind::Settings, "Feld", {}};
+  PanelSection field{PanelSectionKind::Settings, t("panel.field"), {}};
   if (!a.fieldLabel.empty()) field.lines.push_back(text(a.fieldLabel));
   if (a.fieldKind == 4) {
-    field.lines.push_back(text("Auswahl: mit der Leertaste weiterschalten"));
+    field.lines.push_back(text(t("panel.form.choice")));
   } else {
-    std::string allowed = "erlaubt: " + fieldRange(a);
-    if (a.fieldKind == 1) allowed += " (Dezimalpunkt, kein Komma)";
+    std::string allowed = withRange("panel.form.allowed", a);
+    if (a.fieldKind == 1) allowed += t("panel.form.point");
     field.lines.push_back(text(allowed));
   }
   return field;
 }
 
 PanelSection viewKeys(const ActivityState& a) {
-  PanelSection keys{PanelSectionKind::Keys, "Tasten", {}};
+  PanelSection keys{PanelSectionKind::Keys, t("panel.keys"), {}};
   if (a.activity == Activity::PageFull) {
-    keys.lines = {key("Taste", "nächste Seite"), key("Esc", "zurück zum Menü")};
+    keys.lines = {key(t("panel.key.any"), t("panel.view.nextPage")),
+                  key(t("panel.key.esc"), t("panel.view.back"))};
   } else if (a.command == 'Z') {
-    keys.lines = {key("Esc", "zurück zum Menü (nach dem laufenden Schritt)")};
+    keys.lines = {key(t("panel.key.esc"), t("panel.view.backAfterStep"))};
   } else if (isSequenceCommand(a.command)) {
-    keys.lines = {key("Esc", "zurück zum Menü"), key("Taste", "ist die Seite voll: nächste Seite")};
+    keys.lines = {key(t("panel.key.esc"), t("panel.view.back")),
+                  key(t("panel.key.any"), t("panel.view.nextPageWhenFull"))};
   } else {
-    keys.lines = {key("Esc", "zurück zum Menü"), key("andere", "ohne Wirkung")};
+    keys.lines = {key(t("panel.key.esc"), t("panel.view.back")),
+                  key(t("panel.key.other"), t("panel.view.otherKeys"))};
   }
   return keys;
 }
 
 PanelSection windowKeys() {
   return {PanelSectionKind::WindowKeys,
-          "Fenster",
-          {key("F1", "diese Hilfe ein / aus"), key("F11, Alt+Enter", "Vollbild ein / aus"),
-           key("Pause", "anhalten / weiter"), key("Druck", "Bild speichern")}};
-}
-
-std::string phaseRange(int slot) {
-  const int low = slot == 1 ? 0 : (slot - 1) * 10 + 1;
-  return number(low) + " bis " + number(slot * 10) + " %";
+          t("panel.window"),
+          {key(t("panel.key.f1"), t("panel.window.help")),
+           key(t("panel.key.fullscreen"), t("panel.window.fullscreen")),
+           key(t("panel.key.pause"), t("panel.window.pause")),
+           key(t("panel.key.print"), t("panel.window.print"))}};
 }
 
 std::string signedNumber(long value) {
@@ -163,132 +171,136 @@ std::string signedNumber(long value) {
 }
 
 PanelSection realtimeLegend(char command, const SimSettings& s) {
-  PanelSection legend{
-      PanelSectionKind::Legend,
-      "Bild",
-      {swatch(8, "Kreis dunkelgrau: ein Individuum, still"), swatch(14, "Kreis gelb: es zirpt"),
-       text("oben links: die Phasenantwortkurve, 500 Testwahrnehmungen, einmal "
-            "zu Beginn gezogen; waagrecht die Phase 0 bis 1, senkrecht die "
-            "Verschiebung: über der Mitte Verzögerung, darunter Vorziehen"),
-       text("oben rechts: Verteilung der Perioden, Beschriftung in ms"),
-       text("unten links: Zeit seit dem Start (Stunden:Minuten:Sekunden)")}};
-  std::string coupling;
+  PanelSection legend{PanelSectionKind::Legend,
+                      t("panel.picture"),
+                      {swatch(8, t("panel.realtime.silent")),
+                       swatch(14, t("panel.realtime.chirping")), text(t("panel.realtime.scatter")),
+                       text(t("panel.realtime.histogram")), text(t("panel.realtime.time"))}};
   if (command == 'A') {
-    coupling =
-        "Jeder hört jeden; ein Zirpen, das beginnt, während ein anderes noch "
-        "klingt, hört niemand.";
+    legend.lines.push_back(text(t("panel.coupling.all")));
   } else if (command == 'L') {
-    coupling = "Jeder hört seine beiden Nachbarn auf der Linie.";
+    legend.lines.push_back(text(t("panel.coupling.line")));
   } else {
-    coupling = std::string("Jeder hört seine ") + (s.fourNeighbours ? "vier" : "acht") +
-               " Nachbarn in der Ebene.";
+    legend.lines.push_back(
+        text(uiText("panel.coupling.plane", {t(s.fourNeighbours ? "panel.four" : "panel.eight")})));
   }
-  legend.lines.push_back(text(coupling));
   return legend;
 }
 
 PanelSection sequenceLegend(char command, const SimSettings& s) {
-  PanelSection legend{PanelSectionKind::Legend, "Bild", {}};
+  PanelSection legend{PanelSectionKind::Legend, t("panel.picture"), {}};
   if (s.singleTraces) {
-    legend.lines.push_back(
-        text("Eine Spur je Individuum, Nummer 1 oben, je " + number(s.traceWidth) + " Pixel hoch"));
-    legend.lines.push_back(swatch(14, "gelb: zirpt"));
-    legend.lines.push_back(swatch(1, "blau: still"));
+    legend.lines.push_back(text(uiText("panel.sequence.single", {number(s.traceWidth)})));
+    legend.lines.push_back(swatch(14, t("panel.sequence.singleChirping")));
+    legend.lines.push_back(swatch(1, t("panel.sequence.singleSilent")));
   } else {
-    legend.lines.push_back(
-        text("Eine Säule je Spalte: ihr gelber Teil wächst mit der Zahl der Zirpenden"));
-    legend.lines.push_back(swatch(14, "gelb: so viele zirpen (unten 1 Pixel Grundlinie)"));
-    legend.lines.push_back(swatch(1, "blau: so viele sind still"));
+    legend.lines.push_back(text(t("panel.sequence.summed")));
+    legend.lines.push_back(swatch(14, t("panel.sequence.summedChirping")));
+    legend.lines.push_back(swatch(1, t("panel.sequence.summedSilent")));
   }
   const int step = std::max<int>(s.sequenceTimeStep, 1);
-  const int perSecond = 1000 / step;
-  legend.lines.push_back(text("Eine Spalte = " + number(step) +
-                              " ms, ein Band = " + number(kBandColumns) +
-                              " Spalten = " + decimal(kBandColumns * step / 1000.0, 1) + " s"));
-  legend.lines.push_back(swatch(7, "Lineal oben: grau und rot im Wechsel je " + number(perSecond) +
-                                       " Spalten" + (1000 % step == 0 ? " (1 s)" : "")));
-  legend.lines.push_back(text(command == 'S' ? "Jeder hört jeden (wie Alle Zusammen)."
-                                             : "Jeder hört seine beiden Nachbarn auf der Linie."));
+  legend.lines.push_back(
+      text(uiText("panel.sequence.columns",
+                  {number(step), number(kBandColumns), decimal(kBandColumns * step / 1000.0, 1)})));
+  std::string ruler = uiText("panel.sequence.ruler", {number(1000 / step)});
+  if (1000 % step == 0) ruler += t("panel.sequence.rulerSecond");
+  legend.lines.push_back(swatch(7, ruler));
+  legend.lines.push_back(
+      text(t(command == 'S' ? "panel.coupling.sequence" : "panel.coupling.line")));
   return legend;
 }
 
 PanelSection gridLegend(const SimSettings& s) {
-  PanelSection legend{PanelSectionKind::Legend, "Bild", {}};
+  PanelSection legend{PanelSectionKind::Legend, t("panel.picture"), {}};
   const auto slot = [&s](int i) { return static_cast<int>(s.cellColours[i - 1]); };
   if (s.colourByPhase) {
-    legend.lines.push_back(text("Jede Zelle in der Farbe ihrer Phase, in jedem Schritt:"));
-    for (int i = 1; i <= 10; ++i) legend.lines.push_back(swatch(slot(i), "Phase " + phaseRange(i)));
+    legend.lines.push_back(text(t("panel.grid.phase")));
+    for (int i = 1; i <= 10; ++i) {
+      const int low = i == 1 ? 0 : (i - 1) * 10 + 1;
+      legend.lines.push_back(
+          swatch(slot(i), uiText("panel.grid.phaseRange", {number(low), number(i * 10)})));
+    }
   } else {
     const long b = s.shiftBandPercent;
-    legend.lines.push_back(
-        text("Eine Zelle leuchtet, wenn sie zirpt, schwarz dazwischen; die Farbe sagt, wie "
-             "sehr ihr letzter Zyklus verlängert (+) oder verkürzt (-) wurde:"));
-    legend.lines.push_back(swatch(slot(6), signedNumber(5 * b) + " % und mehr"));
+    const auto range = [](long from, long to) {
+      return uiText("panel.grid.shiftRange", {signedNumber(from), signedNumber(to)});
+    };
+    legend.lines.push_back(text(t("panel.grid.chirp")));
+    legend.lines.push_back(swatch(slot(6), uiText("panel.grid.shiftAbove", {signedNumber(5 * b)})));
     for (int code = 4; code >= 1; --code) {
-      legend.lines.push_back(swatch(slot(11 - code), signedNumber(code * b) + " bis " +
-                                                         signedNumber((code + 1) * b - 1) + " %"));
+      legend.lines.push_back(swatch(slot(11 - code), range(code * b, (code + 1) * b - 1)));
     }
+    legend.lines.push_back(swatch(slot(1), range(-(b - 1), b - 1)));
+    legend.lines.push_back(swatch(slot(2), range(-b, -(2 * b - 1))));
+    legend.lines.push_back(swatch(slot(3), range(-2 * b, -(3 * b - 1))));
     legend.lines.push_back(
-        swatch(slot(1), signedNumber(-(b - 1)) + " bis " + signedNumber(b - 1) + " %"));
-    legend.lines.push_back(
-        swatch(slot(2), signedNumber(-b) + " bis " + signedNumber(-(2 * b - 1)) + " %"));
-    legend.lines.push_back(
-        swatch(slot(3), signedNumber(-2 * b) + " bis " + signedNumber(-(3 * b - 1)) + " %"));
-    legend.lines.push_back(swatch(slot(4), signedNumber(-3 * b) + " % und weniger"));
-    legend.lines.push_back(swatch(0, "schwarz: zwischen zwei Zirpern"));
+        swatch(slot(4), uiText("panel.grid.shiftBelow", {signedNumber(-3 * b)})));
+    legend.lines.push_back(swatch(0, t("panel.grid.black")));
   }
-  legend.lines.push_back(text("oben links: die Phasenantwortkurve wie bei Alle Zusammen"));
-  legend.lines.push_back(text("links Mitte: Verteilung der Perioden, Beschriftung in ms"));
-  legend.lines.push_back(text("unten links: simulierte Zeit (h:mm:ss.ms)"));
+  legend.lines.push_back(text(t("panel.grid.scatter")));
+  legend.lines.push_back(text(t("panel.grid.histogram")));
+  legend.lines.push_back(text(t("panel.grid.time")));
   return legend;
 }
 
 std::string periodsText(const SimSettings& s) {
-  return std::string(s.gaussianPeriods ? "Gaußsch" : "Random") + ", " + number(s.meanPeriod) +
-         " \u00b1 " + number(s.periodSpread) + " ms";
+  return choiceText("gaussianPeriods", s.gaussianPeriods) + ", " + number(s.meanPeriod) +
+         " \u00b1 " + uiText("panel.unit.ms", {number(s.periodSpread)});
 }
 
 PanelSection viewSettings(char command, const SimSettings& s) {
-  PanelSection settings{PanelSectionKind::Settings, "Einstellungen", {}};
+  PanelSection settings{PanelSectionKind::Settings, t("panel.settings"), {}};
   auto& lines = settings.lines;
+  const auto ms = [](long value) { return uiText("panel.unit.ms", {number(value)}); };
+  const auto pixels = [](long value) { return uiText("panel.unit.pixels", {number(value)}); };
   if (command == 'Z') {
-    lines.push_back(setting("Feld", number(s.gridColumns) + " x " + number(s.gridRows) +
-                                        " Zellen, " + (s.gridTorus ? "Torus" : "Ebene")));
-    lines.push_back(setting("Nachbarn", s.fourNeighbours ? "vier" : "acht"));
-    lines.push_back(setting("Zeitschritt", number(s.gridTimeStep) + " ms"));
-    lines.push_back(setting("Feldgröße", number(s.cellSize) + " Pixel"));
-    lines.push_back(setting("Färbung", s.colourByPhase ? "Phase" : "Chirp"));
+    lines.push_back(setting(
+        t("panel.setting.grid"),
+        uiText("panel.setting.gridValue",
+               {number(s.gridColumns), number(s.gridRows), choiceText("gridTorus", s.gridTorus)})));
+    lines.push_back(
+        setting(t("panel.setting.neighbours"), choiceText("fourNeighbours", s.fourNeighbours)));
+    lines.push_back(setting(t("panel.setting.timeStep"), ms(s.gridTimeStep)));
+    lines.push_back(setting(t("panel.setting.cellSize"), pixels(s.cellSize)));
+    lines.push_back(
+        setting(t("panel.setting.colouring"), choiceText("colourByPhase", s.colourByPhase)));
   } else {
-    lines.push_back(setting("Individuen", number(s.individualCount)));
-    if (command == 'F') lines.push_back(setting("Nachbarn", s.fourNeighbours ? "vier" : "acht"));
+    lines.push_back(setting(t("panel.setting.individuals"), number(s.individualCount)));
+    if (command == 'F') {
+      lines.push_back(
+          setting(t("panel.setting.neighbours"), choiceText("fourNeighbours", s.fourNeighbours)));
+    }
   }
-  lines.push_back(setting("Perioden", periodsText(s)));
-  lines.push_back(setting("Stabw. Phasen", decimal(s.phaseSpread, 3)));
-  lines.push_back(setting("Stabw. Phasenshifts", decimal(s.shiftSpread, 3)));
-  lines.push_back(setting("Start", s.synchronousStart ? "synchron" : "zufällige Phasen"));
-  lines.push_back(setting("Chirpdauer", number(s.chirpDuration) + " ms"));
-  lines.push_back(setting("Sprungstelle", decimal(s.jumpPhase, 2)));
+  lines.push_back(setting(t("panel.setting.periods"), periodsText(s)));
+  lines.push_back(setting(t("panel.setting.phaseSpread"), decimal(s.phaseSpread, 3)));
+  lines.push_back(setting(t("panel.setting.shiftSpread"), decimal(s.shiftSpread, 3)));
+  lines.push_back(
+      setting(t("panel.setting.start"),
+              t(s.synchronousStart ? "panel.setting.synchronous" : "panel.setting.randomPhases")));
+  lines.push_back(setting(t("panel.setting.chirpDuration"), ms(s.chirpDuration)));
+  lines.push_back(setting(t("panel.setting.jump"), decimal(s.jumpPhase, 2)));
   if (isSequenceCommand(command)) {
-    lines.push_back(setting("Zeitschritt", number(s.sequenceTimeStep) + " ms"));
-    lines.push_back(setting("Breite der Anzeige", number(s.traceWidth) + " Pixel"));
-    lines.push_back(setting("Darstellung", s.singleTraces ? "Einzeln" : "Summiert"));
+    lines.push_back(setting(t("panel.setting.timeStep"), ms(s.sequenceTimeStep)));
+    lines.push_back(setting(t("panel.setting.traceWidth"), pixels(s.traceWidth)));
+    lines.push_back(
+        setting(t("panel.setting.rendering"), choiceText("singleTraces", s.singleTraces)));
   }
   return settings;
 }
 
 std::string bandsHint(const SimSettings& s) {
   const int n = s.individualCount, w = s.traceWidth;
-  std::string hint = "Nichts wird gezeichnet: ein Band ist " + number(w) + " x " + number(n) +
-                     " = " + number(static_cast<long>(w) * n) +
-                     " Pixel hoch, auf die Seite passen " + number(kPageRows) + ". ";
+  std::string hint =
+      uiText("panel.hint.bands",
+             {number(w), number(n), number(static_cast<long>(w) * n), number(kPageRows)});
   const int widest = n > 0 ? kPageRows / n : 0;
   if (widest >= 1) {
-    hint += "Breite der Anzeige höchstens " + number(widest) + " wählen";
+    hint += uiText("panel.hint.bandsWidth", {number(widest)});
     const int most = w > 0 ? kPageRows / w : 0;
-    if (most >= 1) hint += " oder höchstens " + number(most) + " Individuen";
+    if (most >= 1) hint += uiText("panel.hint.bandsCount", {number(most)});
     hint += ".";
   } else {
-    hint += "Weniger Individuen wählen.";
+    hint += t("panel.hint.bandsFewer");
   }
   return hint;
 }
@@ -296,11 +308,11 @@ std::string bandsHint(const SimSettings& s) {
 PanelReadout readout(const LiveSynchrony* live) {
   PanelReadout r;
   r.shown = true;
-  r.title = "Gleichtakt";
+  r.title = t("panel.readout");
   r.r1Label = "R1";
   r.r2Label = "R2";
   if (live == nullptr || live->samples.empty()) {
-    r.caption = "noch nicht bekannt: jeder muss erst zweimal gezirpt haben";
+    r.caption = t("panel.readout.unknown");
     return r;
   }
   r.known = true;
@@ -317,9 +329,7 @@ PanelReadout readout(const LiveSynchrony* live) {
   r.spanSeconds = static_cast<double>(live->samples.back().timeMs - live->samples.front().timeMs +
                                       live->sampleMs) /
                   1000.0;
-  r.caption =
-      "R1 = 1: alle im Takt, nahe 0: verstreut; R2 ist auch bei zwei Gruppen im "
-      "Gegentakt hoch";
+  r.caption = t("panel.readout.caption");
   return r;
 }
 
@@ -343,17 +353,15 @@ PanelContent panelContent(const PanelInput& input) {
       content.sections.push_back(formKeys(a));
       content.sections.push_back(formField(a));
       if (a.refused) {
-        content.hint = a.fieldKind == 1 ? "Abgelehnt (Piepton): erlaubt sind " + fieldRange(a) +
-                                              ", mit Dezimalpunkt"
-                                        : "Abgelehnt (Piepton): erlaubt sind " + fieldRange(a);
+        content.hint =
+            withRange(a.fieldKind == 1 ? "panel.form.refusedReal" : "panel.form.refused", a);
       }
       break;
     case Activity::View:
     case Activity::PageFull:
       content.screenTitle = commandTitle(a.command);
-      content.status = a.activity == Activity::PageFull
-                           ? "Seite voll - Taste: nächste Seite, Esc: zurück"
-                           : "Esc: zurück";
+      content.status =
+          t(a.activity == Activity::PageFull ? "panel.status.pageFull" : "panel.status.view");
       content.sections.push_back(viewKeys(a));
       if (isRealtimeCommand(a.command)) {
         content.sections.push_back(realtimeLegend(a.command, s));

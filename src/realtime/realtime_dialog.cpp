@@ -21,12 +21,10 @@ RunMode dialogRunMode(int dialogMode) {
 }  // namespace
 
 std::vector<SettingField> realtimeSetupFields(RunMode mode) {
-  std::vector<SettingField> fields{
-      wholeSetting("individualCount", "Individuenanzahl               ")};
+  std::vector<SettingField> fields{wholeSetting("individualCount")};
   fields.insert(fields.end(), rhythmFields().begin(), rhythmFields().end());
   if (isPlaneMode(mode)) {
-    fields.push_back(
-        choiceSetting("fourNeighbours", "Anzahl der Nachbarn            ", "acht", "vier"));
+    fields.push_back(choiceSetting("fourNeighbours"));
   }
   return fields;
 }

@@ -12,6 +12,7 @@
 #include "platform/headless/headless_frontend.hpp"
 #include "platform/heap.hpp"
 #include "platform/key_script.hpp"
+#include "platform/language.hpp"
 #include "platform/machine.hpp"
 #include "platform/output_file.hpp"
 #include "platform/pace.hpp"
@@ -37,6 +38,7 @@ struct Options {
   zirp::PaceSetting pace;
   bool sound = false;
   bool verbose = false;
+  std::string language = "de";
 };
 
 // The end of --help: the keys a newcomer needs first.
@@ -113,6 +115,13 @@ int run(int argc, char** argv) {
   app.add_flag("--sound", options.sound,
                "Make every chirp of the real-time views (A, L, F) audible in the window");
   app.add_flag("--verbose", options.verbose, "Report on standard error what the window tried");
+  std::string languages;
+  for (const std::string& code : zirp::languageCodes()) {
+    languages += (languages.empty() ? "" : ", ") + code;
+  }
+  app.add_option("--lang", options.language,
+                 "Language of every text the program shows: " + languages + " (default: de)")
+      ->check(CLI::IsMember(zirp::languageCodes()));
   app.footer(std::string(kKeySummary) + "\n" + kExitCodes);
 
   try {
@@ -126,6 +135,8 @@ int run(int argc, char** argv) {
   } catch (const CLI::ParseError& error) {
     return usageError(error.what());
   }
+
+  zirp::selectLanguage(options.language);
 
   zirp::KeyScript script;
   if (options.keys || options.keysFile) {

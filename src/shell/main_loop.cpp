@@ -3,8 +3,8 @@
 // of the text screen, because the graphics screen destroys it.
 #include <cstdint>
 
-#include "grid/grid_view.hpp"
 #include "dialogs/oscillator_setup.hpp"
+#include "grid/grid_view.hpp"
 #include "model/settings.hpp"
 #include "platform/machine.hpp"
 #include "platform/text_console.hpp"
@@ -86,7 +86,8 @@ void runShell() {
   std::uint8_t menuChoice;
   do {
     setActivity(Activity::Menu, 0);
-    menuChoice = selectFromMenu(mainMenu);
+    selectFromMenu(mainMenu);
+    menuChoice = static_cast<std::uint8_t>(menuCommand(mainMenu));
     setActivity(Activity::Menu, static_cast<char>(menuChoice));
     showTitleScreen(false);
     const bool graphics = isGraphicsCommand(menuChoice);

@@ -1,51 +1,43 @@
-// The content table of the main menu. Names are padded to 17 characters so that the
-// bar has one width; "eXit" is one shorter, so its bar ends a column early.
+// The content of the main menu, from the language file. Names are padded to 17
+// characters so that the bar has one width; "eXit" is one shorter, so its bar ends a
+// column early.
 #include "shell/main_menu.hpp"
 
 #include <array>
 #include <string_view>
 
 #include "platform/cp437.hpp"
+#include "platform/language.hpp"
 
 namespace zirp {
 
 namespace {
 
-struct MainMenuItem {
-  const char* name;  // UTF-8
-  std::uint8_t hotKeyPos;
-  const char* helpText;  // UTF-8
-};
-
-constexpr char kMainMenuTitle[] = "    MAINMENU     ";
-
-constexpr std::array<MainMenuItem, 9> kMainMenuItems{{
-    {" Alle Zusammen   ", 2, "Realtime-Simulation! Jeder ist mit jedem gekoppelt"},
-    {" Linear          ", 2, "Realtime! Jeder ist nur mit seinen beiden Nachbarn gekoppelt"},
-    {" Fläche          ", 2, "Realtime! Population in der Ebene"},
-    {" Sequenz - alle  ", 2, "Zeigt Aktivität in der Zeit "},
-    {" Ein-dim CA      ", 2, "1-dimensionaler zellulärer Automat"},
-    {" Zwei-dim CA     ", 2, "2-dimensionaler zellulärer Automat "},
-    {" Osci-Setup      ", 2, "Einstellungen für die Oszillatoren ändern"},
-    {" StanDard Setup  ", 6, "Tieresetup auf Standard rückstellen"},
-    {" eXit           ", 3, "Programm beenden"},
-}};
+// The commands in the order of the menu's entries; each entry's name, hot letter and help
+// line come from the language ("menu.A.name" …). In German every hot letter is its
+// command's letter; another language may choose other letters.
+constexpr std::string_view kCommands = "ALFSEZODX";
 
 }  // namespace
 
 void setupMainMenu(BarMenu& menu) {
   initMenu(menu);
-  menu.entries[0].name = toCp437(kMainMenuTitle);
-  for (std::size_t i = 0; i < kMainMenuItems.size(); ++i) {
+  menu.entries[0].name = toCp437(uiText("menu.title"));
+  for (std::size_t i = 0; i < kCommands.size(); ++i) {
+    const std::string prefix = std::string("menu.") + kCommands[i];
     MenuEntry& entry = menu.entries[i + 1];
-    entry.name = toCp437(kMainMenuItems[i].name);
-    entry.hotKeyPos = kMainMenuItems[i].hotKeyPos;
-    entry.helpText = toCp437(kMainMenuItems[i].helpText);
+    entry.name = toCp437(uiText(prefix + ".name"));
+    entry.hotKeyPos = static_cast<std::uint8_t>(uiNumber(prefix + ".hot"));
+    entry.helpText = toCp437(uiText(prefix + ".help"));
   }
   menu.selected = 1;
   menu.left = 3;
   menu.top = 4;
   menu.keys.escAllowed = false;
+}
+
+char menuCommand(const BarMenu& menu) {
+  return kCommands[static_cast<std::size_t>(menu.selected) - 1];
 }
 
 bool isGraphicsCommand(std::uint8_t command) {

@@ -3,8 +3,10 @@
 #include "shell/title_screens.hpp"
 
 #include <array>
+#include <string>
 
 #include "platform/cp437.hpp"
+#include "platform/language.hpp"
 #include "platform/text_console.hpp"
 #include "textui/windows.hpp"
 
@@ -13,32 +15,15 @@ namespace zirp {
 namespace {
 
 constexpr char kTitle[] = "Zirpenchorsimulator";
-constexpr char kCaption[] = "Der Zirpenchorsimulator - von ZIRPENCHOR, 2026";
 constexpr char kBannerDot = static_cast<char>(249);
 constexpr char kUpperHalf = static_cast<char>(220);
 constexpr char kLowerHalf = static_cast<char>(223);
 
 constexpr int kTitleLeft = 30, kTitleTop = 3, kTitleRight = 75, kTitleBottom = 23;
 
-struct CreditLine {
-  int row;
-  const char* text;  // UTF-8
-};
-
-// Rows 9, 12, 16 and 20 stay empty, so the credits fall into blocks.
-constexpr std::array<CreditLine, 11> kCredits{{
-    {6, "2026"},
-    {7, "von"},
-    {8, "ZIRPENCHOR"},
-    {10, "Simulation eines Insektenchors"},
-    {11, "aus gekoppelten Oszillatoren"},
-    {13, "Jedes Tier zirpt im eigenen Takt"},
-    {14, "und passt ihn an, wenn es andere hört,"},
-    {15, "nach einer Phasenantwortkurve."},
-    {17, "Alle zusammen, linear, in der Fläche,"},
-    {18, "als Zeitverlauf und als ein- und"},
-    {19, "zweidimensionaler zellulärer Automat"},
-}};
+// Rows 9, 12, 16 and 20 stay empty, so the credits fall into blocks; the texts are the
+// language's "title.rowN".
+constexpr int kCreditRows[] = {6, 7, 8, 10, 11, 13, 14, 15, 17, 18, 19};
 
 }  // namespace
 
@@ -60,13 +45,13 @@ void showCommentScreen() {
   setTextBackground(3);
   clearWindow();
   setTextColour(0);
-  writeText(toCp437("Kommentar:"));
+  writeText(toCp437(uiText("screen.comment")));
 
   setWindow(1, 1, kTextColumns, 1);
   setTextBackground(7);
   clearWindow();
   setTextColour(0);
-  centreText(toCp437(kCaption), 1);
+  centreText(toCp437(uiText("screen.caption")), 1);
 }
 
 void showTitleScreen(bool on) {
@@ -86,7 +71,9 @@ void showTitleScreen(bool on) {
   centreText(std::string(banner.size(), kUpperHalf), 3);
   centreText(banner, 4);
   centreText(std::string(banner.size(), kLowerHalf), 5);
-  for (const CreditLine& line : kCredits) centreText(toCp437(line.text), line.row);
+  for (const int row : kCreditRows) {
+    centreText(toCp437(uiText("title.row" + std::to_string(row))), row);
+  }
   setTextColour(7);
 }
 

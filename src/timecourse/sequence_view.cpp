@@ -19,13 +19,11 @@
 namespace zirp {
 
 std::vector<SettingField> sequenceSetupFields() {
-  std::vector<SettingField> fields{
-      wholeSetting("individualCount", "Individuenanzahl               ")};
+  std::vector<SettingField> fields{wholeSetting("individualCount")};
   fields.insert(fields.end(), rhythmFields().begin(), rhythmFields().end());
-  fields.push_back(wholeSetting("sequenceTimeStep", "Zeitschritte in ms             "));
-  fields.push_back(wholeSetting("traceWidth", "Breite der Anzeige in Pixel    "));
-  fields.push_back(
-      choiceSetting("singleTraces", "Darstellung                    ", "Summiert", "Einzeln"));
+  fields.push_back(wholeSetting("sequenceTimeStep"));
+  fields.push_back(wholeSetting("traceWidth"));
+  fields.push_back(choiceSetting("singleTraces"));
   return fields;
 }
 

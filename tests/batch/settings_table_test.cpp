@@ -52,7 +52,7 @@ std::vector<Dialog> everyDialog() {
   }
   dialogs.push_back({"sequence", sequenceSetupFields(), sequenceSetupForm(), 0});
   for (const int bound : {86, 300}) {
-    dialogs.push_back({"grid", gridSetupFields(bound), gridSetupForm(bound), bound});
+    dialogs.push_back({"grid", gridSetupFields(), gridSetupForm(bound), bound});
   }
   return dialogs;
 }

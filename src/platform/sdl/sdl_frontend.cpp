@@ -31,6 +31,7 @@
 
 #include "platform/chirp_mixer.hpp"
 #include "platform/frame_scaler.hpp"
+#include "platform/language.hpp"
 #include "platform/machine.hpp"
 #include "platform/pause_clock.hpp"
 #include "platform/render.hpp"
@@ -74,7 +75,6 @@ void keepGlDriverLoaded() {
 }
 
 constexpr char kTitle[] = "Zirpenchorsimulator";
-constexpr char kPausedTitle[] = "Zirpenchorsimulator - angehalten (Pause: weiter)";
 // How long the window title names a screenshot that was just written.
 constexpr std::int64_t kTitleMessageMicros = 2'000'000;
 constexpr int kScreenWidth = kCanvasWidth;    // both modes are shown 640 x 480 wide and high
@@ -254,6 +254,7 @@ class SdlFrontend final : public Frontend {
   std::string titleNote_;            // names the last screenshot, until titleNoteUntil_
   std::int64_t titleNoteUntil_ = 0;  // raw time
   std::string shownTitle_ = kTitle;
+  std::string pausedTitle_ = std::string(kTitle) + " - " + uiText("window.paused");
   SDL_Window* window_ = nullptr;
   int windowedWidth_ = 0, windowedHeight_ = 0;  // the size to go back to from full screen
   // Held by every SDL video call, on either thread.
@@ -719,8 +720,8 @@ void SdlFrontend::present(std::int64_t now) {
 void SdlFrontend::takeScreenshot() {
   std::string name, error;
   titleNote_ = saveScreenshot(std::time(nullptr), picturesFolder(), name, error)
-                   ? std::string(kTitle) + " - Bild gespeichert: " + name
-                   : std::string(kTitle) + " - Bild nicht gespeichert: " + error;
+                   ? std::string(kTitle) + " - " + uiText("window.saved", {name})
+                   : std::string(kTitle) + " - " + uiText("window.notSaved", {error});
   titleNoteUntil_ = rawMicros() + kTitleMessageMicros;
   refreshTitle(rawMicros());
 }
@@ -729,7 +730,7 @@ void SdlFrontend::refreshTitle(std::int64_t raw) {
   if (!titleNote_.empty() && raw >= titleNoteUntil_) titleNote_.clear();
   // Called at every pump: comparing builds no string.
   const char* title = !titleNote_.empty() ? titleNote_.c_str()
-                      : pause_.paused     ? kPausedTitle
+                      : pause_.paused     ? pausedTitle_.c_str()
                                           : kTitle;
   if (shownTitle_ == title) return;
   const std::lock_guard<std::mutex> sdl(sdl_);
