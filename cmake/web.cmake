@@ -32,6 +32,9 @@ add_custom_command(OUTPUT ${font_subset}
 add_custom_target(web_fonts DEPENDS ${font_subset})
 
 add_executable(zirpenchor ${web_sources})
+# The texts of every language, as the desktop carries them.
+include(${CMAKE_SOURCE_DIR}/cmake/languages.cmake)
+zirp_add_languages(zirpenchor)
 add_dependencies(zirpenchor web_fonts)
 target_include_directories(zirpenchor PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_compile_definitions(zirpenchor PRIVATE
