@@ -7,7 +7,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PRESET ?= release
 ARGS ?=
 PREFIX ?= /usr/local
-PROGRAMS := zirpenchor zirpenchor-batch zirpenchor-sweep-plot man_pages
+PROGRAMS := zirpenchor zirpenchor-batch zirpenchor-sweep-plot zirpenchor-stats man_pages
 
 # The web page: Debian's emscripten builds it; its tests drive Debian's chromium through
 # puppeteer-core from npm. Emscripten's tools need Debian's Node modules, also when the
@@ -54,7 +54,7 @@ web-serve: web
 configure: deps
 	cmake --preset $(PRESET)
 
-# The three programs and their manual pages alone, so that the first start does not wait
+# The programs and their manual pages alone, so that the first start does not wait
 # for tests and benchmarks, and `make install` finds everything it installs.
 programs: configure
 	cmake --build --preset $(PRESET) --target $(PROGRAMS)
@@ -81,7 +81,7 @@ tsan: deps
 	cmake --build --preset tsan
 	bash .ci/tsan.sh build/tsan
 
-# Installs the three programs into $(PREFIX)/bin and their manual pages (sudo when the
+# Installs the programs into $(PREFIX)/bin and their manual pages (sudo when the
 # prefix is not writable).
 install: programs
 	cmake --build --preset $(PRESET) --target zirp_python

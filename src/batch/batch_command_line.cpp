@@ -46,7 +46,12 @@ bool checkBatchCommandLine(BatchCommandLine& line, std::string& error) {
 
 RunDescription batchRunDescription(const BatchCommandLine& line) {
   const bool grid = line.options.mode == Automaton;
-  return {line.options.mode, line.mode, line.options.seed, grid ? line.steps : line.options.chirps};
+  RunDescription run;
+  run.runMode = line.options.mode;
+  run.mode = line.mode;
+  run.seed = line.options.seed;
+  run.length = grid ? line.steps : line.options.chirps;
+  return run;
 }
 
 bool parseBatchCommandLine(const std::vector<std::string>& args, BatchCommandLine& line,

@@ -147,18 +147,15 @@ bool checkResearchOptions(const ResearchOptions& options, CheckedResearchOptions
   for (const std::string* path : outputs) {
     if (*path == "-") ++onStandardOutput;
   }
+  // Not given, the events go to standard output unless another output does.
+  if (options.events.empty()) checked.options.events = onStandardOutput > 0 ? "none" : "-";
   if (options.plot == "-") {
     error = "--plot needs a file name ending in .png, .svg or .pdf";
     return false;
   }
   if (onStandardOutput > 1) {
-    // The default --events - gives way to an explicit output on standard output.
-    if (options.events == "-" && onStandardOutput == 2) {
-      checked.options.events = "none";
-    } else {
-      error = "only one output can go to standard output (-)";
-      return false;
-    }
+    error = "only one output can go to standard output (-)";
+    return false;
   }
   return true;
 }

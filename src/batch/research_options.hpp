@@ -10,8 +10,9 @@
 namespace zirp {
 
 struct ResearchOptions {
-  std::string events = "-";  // "-", "none" or a file
-  std::string summary;       // empty: none
+  // "-", "none" or a file; empty: not given, standard output unless another output is.
+  std::string events;
+  std::string summary;  // empty: none
   bool noHeader = false;
   std::string timeline;
   std::string individuals;

@@ -38,7 +38,10 @@ void writeIndividuals(ResearchOutputs& o) {
 std::string plotTitle(const ResearchOutputs& o) {
   const SimSettings& s = o.settings;
   char text[320];
-  if (o.run.runMode == Automaton) {
+  if (o.run.recorded) {
+    std::snprintf(text, sizeof text, "Recorded onsets of %s: %d individuals", o.run.source.c_str(),
+                  o.stats.settings.individualCount);
+  } else if (o.run.runMode == Automaton) {
     std::snprintf(text, sizeof text,
                   "Zirpenchor ca2, seed %llu: %d x %d cells on a %s, %d neighbours, period %d ms "
                   "\xC2\xB1 %d, chirp %u ms, step %d ms, shiftSpread %g",
@@ -193,6 +196,10 @@ ResearchSink researchSink(ResearchOutputs& o) {
 void startResearchGrid(ResearchOutputs& o, const SimSettings& settings) {
   o.settings = settings;
   beginRun(o, settings.gridRows * settings.gridColumns, true);
+}
+
+void startRecordedOnsets(ResearchOutputs& o, int individualCount) {
+  beginRun(o, individualCount, false);
 }
 
 ResearchGridSink researchGridSink(ResearchOutputs& o) {

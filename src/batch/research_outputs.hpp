@@ -28,6 +28,10 @@ struct RunDescription {
   std::string mode;
   std::uint64_t seed = 0;
   std::int64_t length = 0;  // the run's --chirps, or --steps in mode ca2
+  // Recorded onsets (zirpenchor-stats) rather than a run: no mode, seed, length or
+  // settings, so their columns stay empty.
+  bool recorded = false;
+  std::string source;  // the recording's file, for the plot's title
 };
 
 struct ResearchOutputs {
@@ -67,6 +71,9 @@ ResearchSink researchSink(ResearchOutputs& outputs);
 // What `started` does with the process's settings record, for a caller that holds the
 // run's settings itself (runs on several threads, as the Python module has them).
 void startResearch(ResearchOutputs& outputs, const SimSettings& settings);
+// Instead of `started`, for recorded onsets of individuals 1..individualCount: the
+// statistics begin on this thread (the onsets come as fast as they can be read).
+void startRecordedOnsets(ResearchOutputs& outputs, int individualCount);
 // The same for the automaton (ca2): its chirp starts are the events and the onsets of the
 // statistics (cell (row, column) is individual (row - 1) * gridColumns + column), whose
 // measures are those of every other mode; the plot counts the cells chirping.

@@ -15,23 +15,31 @@ SummaryColumn whole(std::string name, Get get) {
           [get](CsvWriter& out, const ResearchOutputs& o) { csvInteger(out, get(o)); }};
 }
 
+// A column of the run that made the onsets: empty for recorded ones.
+SummaryColumn ofRun(SummaryColumn column) {
+  return {std::move(column.name),
+          [value = std::move(column.value)](CsvWriter& out, const ResearchOutputs& o) {
+            if (!o.run.recorded) value(out, o);
+          }};
+}
+
 }  // namespace
 
 std::vector<SummaryColumn> summaryColumns(RunMode mode) {
   std::vector<SummaryColumn> columns{
       {"version", [](CsvWriter& out, const ResearchOutputs&) { csvRaw(out, ZIRP_VERSION); }},
       {"mode", [](CsvWriter& out, const ResearchOutputs& o) { csvRaw(out, o.run.mode); }},
-      whole("seed", [](const ResearchOutputs& o) { return o.run.seed; }),
+      ofRun(whole("seed", [](const ResearchOutputs& o) { return o.run.seed; })),
   };
   for (const SettingInfo& setting : settingsTable()) {
     if (!readsSetting(setting, mode)) continue;
     columns.push_back(
-        {std::string(setting.name), [&setting](CsvWriter& out, const ResearchOutputs& o) {
-           csvRaw(out, settingText(setting, o.settings));
-         }});
+        ofRun({std::string(setting.name), [&setting](CsvWriter& out, const ResearchOutputs& o) {
+                 csvRaw(out, settingText(setting, o.settings));
+               }}));
   }
-  columns.push_back(whole(mode == Automaton ? "steps" : "chirps",
-                          [](const ResearchOutputs& o) { return o.run.length; }));
+  columns.push_back(ofRun(whole(mode == Automaton ? "steps" : "chirps",
+                                [](const ResearchOutputs& o) { return o.run.length; })));
   columns.push_back(whole("onsets", [](const ResearchOutputs& o) { return o.onsets; }));
   columns.push_back(
       whole("sample_ms", [](const ResearchOutputs& o) { return o.stats.settings.sampleMs; }));

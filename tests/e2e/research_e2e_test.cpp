@@ -355,6 +355,9 @@ TEST(Research, BadOptionsEndWithTwoAndLeaveNothingBehind) {
       {{"--sync-level", "0.9x"}, "--sync-level"},
       {{"--plot-size", "10x10", "--plot", "p.png"}, "--plot-size"},
       {{"--summary", "-", "--timeline", "-"}, "standard output"},
+      {{"--summary", "-", "--events", "-"}, "standard output"},
+      {{"--burn-in", "-1"}, "--burn-in"},
+      {{"--sync-hold", "1.5"}, "--sync-hold"},
       {{"--summary", "s.csv", "--set", "meanPeriod=1"}, "meanPeriod"},
   };
   for (const RefusedCase& c : cases) {

@@ -7,7 +7,7 @@ build=${1:?usage: install_test.sh BUILD_DIR}
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for program in zirpenchor zirpenchor-batch zirpenchor-sweep-plot; do
+for program in zirpenchor zirpenchor-batch zirpenchor-sweep-plot zirpenchor-stats; do
   [ -x "$prefix/bin/$program" ] || { echo "install_test: $program not in $prefix/bin" >&2; exit 1; }
   version=$(cd / && "$prefix/bin/$program" --version)
   [[ "$version" == "$program "[0-9]* ]] || { echo "install_test: $program --version: $version" >&2; exit 1; }

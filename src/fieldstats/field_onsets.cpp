@@ -1,0 +1,85 @@
+// The reader of recorded onsets. Lines end in LF or CRLF; the fields are whole numbers in
+// plain decimal, as the batch runner writes them.
+#include "fieldstats/field_onsets.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/plain_decimal.hpp"
+
+namespace zirp {
+
+namespace {
+
+bool startsLikeANumber(const std::string& line) {
+  return !line.empty() && (line[0] == '-' || (line[0] >= '0' && line[0] <= '9'));
+}
+
+}  // namespace
+
+bool readFieldOnsets(std::istream& in, FieldOnsets& read, std::string& error) {
+  read = FieldOnsets{};
+  std::string line;
+  std::int64_t number = 0;
+  bool header = false;
+  while (std::getline(in, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string where = "line " + std::to_string(number) + ": ";
+    if (line.empty()) {
+      error = where + "blank line (every line is time_ms,individual)";
+      return false;
+    }
+    if (number == 1 && !startsLikeANumber(line)) {
+      if (line != "time_ms,individual") {
+        error = where + "the columns must be time_ms,individual, not " + line;
+        return false;
+      }
+      header = true;
+      continue;
+    }
+    const std::size_t comma = line.find(',');
+    if (comma == std::string::npos || line.find(',', comma + 1) != std::string::npos) {
+      error = where + "expected two fields time_ms,individual, not " + line;
+      return false;
+    }
+    const std::string timeText = line.substr(0, comma), individualText = line.substr(comma + 1);
+    const auto timeMs =
+        parsePlainDecimal<std::int64_t>(timeText, -kMaxFieldTimeMs, kMaxFieldTimeMs);
+    if (!timeMs) {
+      error = where + "time_ms " + timeText + " is not a whole number of milliseconds from " +
+              std::to_string(-kMaxFieldTimeMs) + " to " + std::to_string(kMaxFieldTimeMs);
+      return false;
+    }
+    const auto individual =
+        parsePlainDecimal<std::int64_t>(individualText, std::numeric_limits<std::int64_t>::min(),
+                                        std::numeric_limits<std::int64_t>::max());
+    if (!individual) {
+      error = where + "individual " + individualText + " is not a whole number";
+      return false;
+    }
+    if (*individual < 1 || *individual > kMaxFieldIndividuals) {
+      error = where + "individual " + individualText + " is not one of 1 to " +
+              std::to_string(kMaxFieldIndividuals);
+      return false;
+    }
+    read.onsets.push_back({*timeMs, static_cast<int>(*individual)});
+    read.individualCount = std::max(read.individualCount, static_cast<int>(*individual));
+  }
+  if (in.bad()) {
+    error = "line " + std::to_string(number + 1) + ": cannot be read";
+    return false;
+  }
+  if (read.onsets.empty()) {
+    error = "line " + std::to_string(number + 1) + ": " +
+            (header ? "no onsets after the header" : "the file is empty") +
+            " (expected rows time_ms,individual)";
+    return false;
+  }
+  std::sort(read.onsets.begin(), read.onsets.end(), [](const FieldOnset& a, const FieldOnset& b) {
+    return a.timeMs != b.timeMs ? a.timeMs < b.timeMs : a.individual < b.individual;
+  });
+  return true;
+}
+
+}  // namespace zirp
