@@ -158,10 +158,11 @@ std::string batchSettingsHelp() {
     std::string name(s.name);
     name.resize(18, ' ');
     std::string line = "  " + name + allowedValues(s);
+    if (!s.unit.empty()) line.append(" [").append(s.unit).append("]");
     if ((s.readBy & everyMode) == everyMode) {
       common.emplace_back(s.name);
     } else {
-      line.resize(std::max<std::size_t>(line.size() + 2, 60), ' ');
+      line.resize(std::max<std::size_t>(line.size() + 2, 64), ' ');
       line.append("(").append(modeNames(s.readBy)).append(")");
     }
     text.append(line).append("\n");

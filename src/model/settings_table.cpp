@@ -60,13 +60,17 @@ constexpr SettingInfo row(std::string_view name, SettingKind kind, double low, d
                           std::string_view unit, RunModeSet readBy) {
   return {name, kind, low, high, unit, readBy, readField<field>, storeField<field>};
 }
+// Coefficient k + 1 multiplies phase^k: its unit is a shift (a fraction of a period) per
+// phase^k.
+constexpr std::string_view kCoefficientUnits[] = {"shift", "shift per phase", "shift per phase^2",
+                                                  "shift per phase^3"};
 template <auto branch, int k>
 constexpr SettingInfo coefficient(std::string_view name) {
   return {name,
           SettingKind::Real,
           -100,
           100,
-          "shift per unit of phase^(k - 1)",
+          kCoefficientUnits[k],
           kEvery,
           readCoefficient<branch, k>,
           storeCoefficient<branch, k>};
