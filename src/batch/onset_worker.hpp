@@ -14,8 +14,11 @@ namespace zirp {
 
 struct OnsetRow {
   std::int64_t timeMs;
-  int individual;
+  int individual;    // from 1, or kActivityRow
+  double value = 0;  // the fraction of the automaton's cells chirping, in a kActivityRow
 };
+// Not an onset: the plot's activity of the automaton's step at timeMs.
+constexpr int kActivityRow = 0;
 
 // Takes one block of onsets on the worker's thread; false once an output it writes has
 // failed.

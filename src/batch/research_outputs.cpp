@@ -167,6 +167,30 @@ void startWorker(ResearchOutputs& o) {
   });
 }
 
+// The automaton's statistics and plot on the worker's thread: its onsets sorted in a run
+// at a time, the plot's activity in its place among them.
+void startGridWorker(ResearchOutputs& o) {
+  o.worker = startOnsetWorker(
+      [&o, onsets = std::vector<ChorusStats::Onset>()](std::span<const OnsetRow> block) mutable {
+        const bool feedStats = o.feedStats;
+        RunPlot* const plot = o.plot.get();
+        const auto flush = [&] {
+          if (feedStats && !onsets.empty()) addOnsets(o.stats, onsets);
+          onsets.clear();
+        };
+        for (const OnsetRow& row : block) {
+          if (row.individual != kActivityRow) {
+            onsets.push_back({row.timeMs, row.individual});
+            continue;
+          }
+          flush();
+          if (plot) plotActivity(*plot, row.timeMs, row.value);
+        }
+        flush();
+        return !csvFailed(o.timeline.csv);
+      });
+}
+
 }  // namespace
 
 void startResearch(ResearchOutputs& o, const SimSettings& settings) {
@@ -196,6 +220,7 @@ ResearchSink researchSink(ResearchOutputs& o) {
 void startResearchGrid(ResearchOutputs& o, const SimSettings& settings) {
   o.settings = settings;
   beginRun(o, settings.gridRows * settings.gridColumns, true);
+  if ((o.feedStats || o.plot) && std::thread::hardware_concurrency() > 1) startGridWorker(o);
 }
 
 void startRecordedOnsets(ResearchOutputs& o, int individualCount) {
@@ -218,14 +243,30 @@ ResearchGridSink researchGridSink(ResearchOutputs& o) {
       csvInteger(out, r.onsetMs);
       csvEndRow(out);
     }
-    if (o.feedStats) addOnset(o.stats, r.onsetMs, (r.row - 1) * o.settings.gridColumns + r.column);
+    if (o.feedStats) {
+      const int individual = (r.row - 1) * o.settings.gridColumns + r.column;
+      if (o.worker) {
+        handOnset(*o.worker, {r.onsetMs, individual});
+      } else {
+        o.stepOnsets.push_back({r.onsetMs, individual});
+      }
+    }
     return !anyFailed(o);
   };
   sink.grid.step = [&o](const Grid& grid, Millis, std::int64_t timeMs) {
+    if (!o.stepOnsets.empty()) {
+      addOnsets(o.stats, o.stepOnsets);
+      o.stepOnsets.clear();
+    }
     if (o.plot) {
       std::int32_t chirping = 0;
       for (std::int32_t k = 0; k < grid.count; ++k) chirping += grid.cells[k].chirping ? 1 : 0;
-      plotActivity(*o.plot, timeMs, static_cast<double>(chirping) / grid.count);
+      const double fraction = static_cast<double>(chirping) / grid.count;
+      if (o.worker) {
+        handOnset(*o.worker, {timeMs, kActivityRow, fraction});
+      } else {
+        plotActivity(*o.plot, timeMs, fraction);
+      }
     }
     advanceProgress(o.progress, 1);
     return !anyFailed(o);
@@ -236,6 +277,8 @@ ResearchGridSink researchGridSink(ResearchOutputs& o) {
 bool finishResearchOutputs(ResearchOutputs& o, std::string& error) {
   endProgress(o.progress);
   stopOnsetWorker(o.worker, false);
+  if (!o.stepOnsets.empty()) addOnsets(o.stats, o.stepOnsets);
+  o.stepOnsets.clear();
   finishChorusStats(o.stats);
   if (outputOpen(o.summary)) writeSummary(o);
   if (outputOpen(o.individuals)) writeIndividuals(o);

@@ -49,6 +49,8 @@ struct ResearchOutputs {
   std::unique_ptr<RunPlot> plot;
   std::int64_t onsets = 0;
   bool feedStats = false;  // some output is made of the statistics
+  // The automaton's onsets of a step, when no worker sorts them in.
+  std::vector<ChorusStats::Onset> stepOnsets;
   Progress progress;
   // Computes the statistics and the plot beside the run, when there is a core for it.
   OnsetWorkerPtr worker;

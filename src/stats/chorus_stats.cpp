@@ -9,6 +9,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <numbers>
 
 #include "platform/cpu_features.hpp"
@@ -449,6 +450,66 @@ void addOnset(ChorusStats& stats, std::int64_t timeMs, int individual) {
   while (!stats.pending.empty() &&
          stats.pending.front().timeMs < stats.latestSeenMs - stats.settings.reorderMs) {
     releaseFirst(stats);
+  }
+}
+
+namespace {
+
+// Onsets whose times lie within reorderMs of each other and of the latest onset seen
+// before them. None of them can be released while they come in one by one (each lies at
+// or after the latest seen less reorderMs), nor can a release among them make another
+// late, so sorting them in at once and then releasing gives the same as taking them one
+// by one.
+void addNearOnsets(ChorusStats& stats, std::span<const ChorusStats::Onset> onsets) {
+  std::vector<ChorusStats::Onset>& sorted = stats.sorting;
+  sorted.clear();
+  for (const ChorusStats::Onset& onset : onsets) {
+    assert(onset.individual >= 1 && onset.individual <= stats.settings.individualCount);
+    if (stats.released && later(stats.lastReleased, onset)) {
+      ++stats.lateOnsets;
+    } else {
+      sorted.push_back(onset);
+    }
+  }
+  if (sorted.empty()) return;
+  const auto earlier = [](const ChorusStats::Onset& a, const ChorusStats::Onset& b) {
+    return later(b, a);
+  };
+  // Stable, and merged after the buffered ones: equal onsets keep the order one by one
+  // would give them.
+  std::stable_sort(sorted.begin(), sorted.end(), earlier);
+  const auto from =
+      std::upper_bound(stats.pending.begin(), stats.pending.end(), sorted.front(), earlier);
+  std::vector<ChorusStats::Onset>& tail = stats.mergeTail;
+  tail.assign(from, stats.pending.end());
+  stats.pending.erase(from, stats.pending.end());
+  std::merge(tail.begin(), tail.end(), sorted.begin(), sorted.end(),
+             std::back_inserter(stats.pending), earlier);
+  const std::int64_t latest = sorted.back().timeMs;
+  stats.latestSeenMs = stats.anyOnset ? std::max(stats.latestSeenMs, latest) : latest;
+  stats.anyOnset = true;
+  while (!stats.pending.empty() &&
+         stats.pending.front().timeMs < stats.latestSeenMs - stats.settings.reorderMs) {
+    releaseFirst(stats);
+  }
+}
+
+}  // namespace
+
+void addOnsets(ChorusStats& stats, std::span<const ChorusStats::Onset> onsets) {
+  std::size_t begin = 0;
+  while (begin < onsets.size()) {
+    std::int64_t lowest = onsets[begin].timeMs;
+    std::int64_t highest = stats.anyOnset ? std::max(stats.latestSeenMs, lowest) : lowest;
+    std::size_t end = begin + 1;
+    for (; end < onsets.size(); ++end) {
+      const std::int64_t t = onsets[end].timeMs;
+      if (std::max(highest, t) - std::min(lowest, t) > stats.settings.reorderMs) break;
+      lowest = std::min(lowest, t);
+      highest = std::max(highest, t);
+    }
+    addNearOnsets(stats, onsets.subspan(begin, end - begin));
+    begin = end;
   }
 }
 

@@ -92,6 +92,7 @@ struct ChorusStats {
     std::int32_t individual;
   };
   std::deque<Onset> pending;
+  std::vector<Onset> sorting, mergeTail;  // room for addOnsets
   bool anyOnset = false;
   std::int64_t latestSeenMs = 0;
   bool released = false;
@@ -151,6 +152,12 @@ inline std::size_t waitingSamples(const ChorusStats& stats) {
 void startChorusStats(ChorusStats& stats, const StatsSettings& settings, OrderSampleSink sink);
 // One onset of individual 1..individualCount, in any order within `reorderMs`.
 void addOnset(ChorusStats& stats, std::int64_t timeMs, int individual);
+// The onsets in the order given, with the same results as addOnset for each in turn, but
+// sorted in a run at a time: every stretch whose times lie within `reorderMs` of each
+// other and of the latest onset before is sorted once and merged with the buffer, instead
+// of each onset moving the later ones aside (the automaton hands on a step's onsets in
+// the order of its cells).
+void addOnsets(ChorusStats& stats, std::span<const ChorusStats::Onset> onsets);
 // Sorts in what is still buffered; samples still waiting lie outside the span where every
 // phase is defined and are dropped.
 void finishChorusStats(ChorusStats& stats);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <span>
 #include <vector>
 
 namespace zirp {
@@ -210,6 +211,54 @@ TEST(ChorusStats, OutOfOrderOnsetsGiveTheSortedResult) {
   const Result c = run(late, settings);
   EXPECT_EQ(c.stats.lateOnsets, 1);
   EXPECT_EQ(c.stats.chirps, a.stats.chirps);
+}
+
+// Onsets taken in runs must give exactly what they give one by one: with arrivals late by
+// up to more than the window (so some are left out), runs split where their spread passes
+// the window, and equal times of different individuals.
+TEST(ChorusStats, OnsetsTakenInRunsGiveWhatTheyGiveOneByOne) {
+  std::mt19937 random(11);
+  std::vector<Onset> sorted = periodic({0, 0, 40, 41, 300}, 700, 60);
+  std::vector<std::pair<std::int64_t, Onset>> arrivals;
+  for (const Onset& o : sorted) arrivals.push_back({o.timeMs + random() % 900, o});
+  std::stable_sort(arrivals.begin(), arrivals.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<ChorusStats::Onset> shuffled;
+  for (const auto& a : arrivals) shuffled.push_back({a.second.timeMs, a.second.individual});
+  for (const std::int64_t reorderMs : {0, 200, 500, 5000}) {
+    for (const std::size_t runLength : {1, 7, 64, 100000}) {
+      SCOPED_TRACE(testing::Message() << reorderMs << " ms, runs of " << runLength);
+      StatsSettings settings = settingsFor(5);
+      settings.reorderMs = reorderMs;
+      std::vector<OrderSample> oneSamples, runSamples;
+      ChorusStats one, runs;
+      startChorusStats(one, settings, [&](const OrderSample& s) { oneSamples.push_back(s); });
+      startChorusStats(runs, settings, [&](const OrderSample& s) { runSamples.push_back(s); });
+      for (const ChorusStats::Onset& o : shuffled) addOnset(one, o.timeMs, o.individual);
+      for (std::size_t k = 0; k < shuffled.size(); k += runLength) {
+        const std::size_t n = std::min(runLength, shuffled.size() - k);
+        addOnsets(runs, std::span(shuffled).subspan(k, n));
+      }
+      finishChorusStats(one);
+      finishChorusStats(runs);
+      ASSERT_EQ(runSamples.size(), oneSamples.size());
+      for (std::size_t k = 0; k < oneSamples.size(); ++k) {
+        ASSERT_EQ(runSamples[k].timeMs, oneSamples[k].timeMs);
+        ASSERT_EQ(runSamples[k].orderParameter, oneSamples[k].orderParameter);
+      }
+      EXPECT_EQ(runs.lateOnsets, one.lateOnsets);
+      EXPECT_EQ(runs.chirps, one.chirps);
+      EXPECT_EQ(runs.clusters, one.clusters);
+      for (int i = 1; i <= 5; ++i) {
+        EXPECT_EQ(runs.individuals[i].leads, one.individuals[i].leads);
+        EXPECT_EQ(runs.individuals[i].intervals.sum, one.individuals[i].intervals.sum);
+        EXPECT_EQ(runs.individuals[i].intervals.squares, one.individuals[i].intervals.squares);
+      }
+      if (reorderMs == 200) {
+        EXPECT_GT(one.lateOnsets, 0);
+      }
+    }
+  }
 }
 
 TEST(ChorusStats, BufferedOnsetsStayWithinTheReorderWindow) {
