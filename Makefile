@@ -17,7 +17,7 @@ export NODE_PATH := $(if $(NODE_PATH),$(NODE_PATH):)/usr/share/nodejs
 WEB_PORT ?= 8000
 
 .PHONY: deps configure programs build run test bench asan tsan install format clean fuzz storm \
-        web-deps web web-serve
+        web-deps web web-serve bench-web
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -50,6 +50,11 @@ web: deps web-deps
 web-serve: web
 	@echo "Serving build/web at http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops)"
 	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory build/web
+
+# The page's figures in chromium against the native program, as ratios.
+bench-web: programs web
+	cd tests/web && npm ci --no-audit --no-fund --loglevel=error && \
+	  node web_bench.mjs ../../build/web ../../build/$(PRESET)/zirpenchor $(or $(SECONDS),20)
 
 configure: deps
 	cmake --preset $(PRESET)

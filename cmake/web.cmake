@@ -6,6 +6,8 @@ set(ZIRP_WEB_OUTPUT "${CMAKE_SOURCE_DIR}/build/web" CACHE PATH "Folder of the se
 set(ZIRP_UNIFONT_HEX "/usr/share/unifont/unifont.hex" CACHE FILEPATH "unifont.hex of the unifont package")
 set(ZIRP_HERSHEY_DIR "/usr/share/hershey-fonts" CACHE PATH "Folder of the hershey-fonts-data package")
 
+set(ZIRP_WEB_LINK_EXTRA "" CACHE STRING "More link options of the page (--profiling-funcs names functions in a profile)")
+
 # Exceptions carry ProgramExit out of the shell, as on the desktop.
 add_compile_options(-fexceptions)
 
@@ -42,7 +44,7 @@ target_compile_definitions(zirpenchor PRIVATE
   ZIRP_VERSION="${PROJECT_VERSION}")
 set_target_properties(zirpenchor PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZIRP_WEB_OUTPUT})
 target_link_options(zirpenchor PRIVATE
-  -fexceptions -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1
+  ${ZIRP_WEB_LINK_EXTRA} -fexceptions -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=33554432 -sTOTAL_STACK=1048576 -sENVIRONMENT=web -sEXIT_RUNTIME=0
   "-sEXPORTED_RUNTIME_METHODS=['FS','UTF8ToString']"
   "SHELL:--embed-file ${font_subset}@${ZIRP_UNIFONT_HEX}"

@@ -32,12 +32,14 @@
       for (const pair of group.split(",")) if (pair !== "") args.push("--set", pair);
     }
     if (state.chirpSounds) args.push("--sound");
+    if (params.get("readout") === "0") args.push("--no-readout");
     return args;
   }
 
   // --- Frames -------------------------------------------------------------------------
   let image = null;
-  function present(rgba, width, height) {
+  // `rows` rows of the frame from row `top` on; of them, columns `left` and on changed.
+  function present(rgba, width, height, left, top, columns, rows) {
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
@@ -45,8 +47,8 @@
     if (!image || image.width !== width || image.height !== height) {
       image = context.createImageData(width, height);
     }
-    image.data.set(rgba);
-    context.putImageData(image, 0, 0);
+    image.data.set(rgba, top * width * 4);
+    context.putImageData(image, 0, 0, left, top, columns, rows);
     if (state.frames++ === 0) state.firstFrameMs = performance.now();
     schedulePanel();
   }
@@ -204,8 +206,8 @@
   });
 
   // --- The side panel ----------------------------------------------------------------
-  // Rebuilt from the program's panel content when the screen changed, at most four times
-  // a second, and only while the program waits or yields (never from inside a step).
+  // Rebuilt from the program's panel content when the screen changed, at most twice a
+  // second, and only while the program waits or yields (never from inside a step).
   const side = document.getElementById("side");
   let panelTimer = 0;
   let panelDueAt = 0;
@@ -244,27 +246,43 @@
     });
     return c;
   }
+  function readoutBox(r) {
+    const box = element("div", "readout");
+    box.appendChild(element("h3", "", r.title));
+    if (r.known) {
+      const line = element("p", "readout-values");
+      line.id = "readout-values";
+      line.textContent = `${r.r1Label} ${r.r1Mean.toFixed(2)}   ${r.r2Label} ` +
+        `${r.r2Mean.toFixed(2)}   (Mittel der letzten ${Math.round(r.spanSeconds)} s; ` +
+        `zuletzt ${r.r1.toFixed(2)} / ${r.r2.toFixed(2)})`;
+      box.appendChild(line);
+      box.appendChild(sparkline(r.r1History, r.r2History));
+    }
+    if (r.caption) box.appendChild(element("p", "readout-caption", r.caption));
+    return box;
+  }
+  // The keys, legend and settings change with the screen; the readout with every sample,
+  // and only it is rebuilt then.
+  let shownPanelKey = "";
+  let shownReadout = null;
   function renderPanel(p) {
+    const key = JSON.stringify([p.title, p.status, p.hint, p.sections, p.readout.shown]);
+    if (key === shownPanelKey) {
+      if (shownReadout) {
+        const box = readoutBox(p.readout);
+        shownReadout.replaceWith(box);
+        shownReadout = box;
+      }
+      return;
+    }
+    shownPanelKey = key;
+    shownReadout = null;
     const parts = [element("h2", "", p.title)];
     if (p.status) parts.push(element("p", "panel-status", p.status));
     if (p.hint) parts.push(element("p", "panel-hint", p.hint));
-    const r = p.readout;
-    if (r.shown) {
-      const box = element("div", "readout");
-      box.appendChild(element("h3", "", r.title));
-      if (r.known) {
-        const line = element("p", "readout-values");
-        line.id = "readout-values";
-        line.dataset.r1 = r.r1Mean;
-        line.dataset.r2 = r.r2Mean;
-        line.textContent = `${r.r1Label} ${r.r1Mean.toFixed(2)}   ${r.r2Label} ` +
-          `${r.r2Mean.toFixed(2)}   (Mittel der letzten ${Math.round(r.spanSeconds)} s; ` +
-          `zuletzt ${r.r1.toFixed(2)} / ${r.r2.toFixed(2)})`;
-        box.appendChild(line);
-        box.appendChild(sparkline(r.r1History, r.r2History));
-      }
-      if (r.caption) box.appendChild(element("p", "readout-caption", r.caption));
-      parts.push(box);
+    if (p.readout.shown) {
+      shownReadout = readoutBox(p.readout);
+      parts.push(shownReadout);
     }
     for (const section of p.sections) {
       parts.push(element("h3", "", section.title));
@@ -288,7 +306,7 @@
   }
   function updatePanel() {
     panelTimer = 0;
-    panelDueAt = performance.now() + 250;
+    panelDueAt = performance.now() + 500;
     if (!Module.asm) return;
     const content = JSON.parse(Module.UTF8ToString(Module._zirp_web_panel()));
     state.panel = content;

@@ -23,8 +23,13 @@ namespace zirp {
 namespace {
 
 // clang-format off
-EM_JS(void, pagePresent, (const void* rgba, int width, int height), {
-  Module.zirpPresent(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+// Rows `top` to `top + rows - 1` of the frame changed, within columns `left` to
+// `left + columns - 1`: only those go to the canvas.
+EM_JS(void, pagePresent, (const void* rgba, int width, int height, int left, int top,
+                          int columns, int rows), {
+  const from = rgba + top * width * 4;
+  Module.zirpPresent(HEAPU8.subarray(from, from + rows * width * 4), width, height, left, top,
+                     columns, rows);
 });
 // Resolves after `ms` or at once when a key arrives or the pause changes.
 EM_ASYNC_JS(void, pageSleep, (double ms), {
@@ -41,6 +46,9 @@ EM_JS(void, pageChirp, (double pitchHz, double pan, int durationMs), {
 // clang-format on
 
 constexpr std::int64_t kFrameMicros = 1'000'000 / 60;
+// While the program computes without waiting (the automaton, the strip chart), a frame
+// costs its steps; half the rate is still smooth.
+constexpr std::int64_t kBusyFrameMicros = 1'000'000 / 30;
 // The longest the program runs before the page gets its turn: input and frames stay
 // smooth, and a yield costs far less than this.
 constexpr std::int64_t kSliceMicros = 12'000;
@@ -70,6 +78,7 @@ class Web final : public WebFrontend {
       : virtual_(options.virtualClock), start_(wallMicros()), palette_(imageDataPalette()) {
     rgba_.resize(static_cast<std::size_t>(kCanvasWidth) * kCanvasHeight);
     indices_.resize(rgba_.size());
+    shown_.resize(rgba_.size());
     nextYield_ = start_ + kSliceMicros;
   }
 
@@ -80,7 +89,7 @@ class Web final : public WebFrontend {
   void pump(KeyQueue& keys) override {
     const std::int64_t wall = wallMicros();
     if (wall >= nextYield_) {
-      presentIfDue(wall);
+      presentIfDue(wall, kBusyFrameMicros);
       pageYield();
       nextYield_ = wallMicros() + kSliceMicros;
     }
@@ -106,7 +115,7 @@ class Web final : public WebFrontend {
       if (!gPendingKeys.empty() || gPauseRequests != 0 || now >= deadlineMicros) return;
       std::int64_t wait = deadlineMicros - now;
       // A change that came too early for the last frame is shown when its slot opens.
-      if (screenChanged()) wait = std::min(wait, nextPresent_ - wall);
+      if (screenChanged()) wait = std::min(wait, lastPresent_ + kFrameMicros - wall);
       pageSleep(static_cast<double>(std::max<std::int64_t>(wait, 0)) / 1000.0);
       nextYield_ = wallMicros() + kSliceMicros;
     }
@@ -146,29 +155,55 @@ class Web final : public WebFrontend {
            m.text.cursorY != lastText_.cursorY;
   }
 
-  void presentIfDue(std::int64_t wall) {
-    if (wall >= nextPresent_ && screenChanged()) present(wall);
+  void presentIfDue(std::int64_t wall, std::int64_t frameMicros = kFrameMicros) {
+    if (wall >= lastPresent_ + frameMicros && screenChanged()) present(wall);
   }
 
   void present(std::int64_t wall) {
     const Machine& m = machine();
-    int width = kCanvasWidth;
-    int height = kCanvasHeight;
+    const int width = kCanvasWidth;
+    const int height = m.graphicsOpen ? kCanvasHeight : kTextPixelHeight;
     const std::uint8_t* source = m.canvas.pixels.data();
     if (m.graphicsOpen) {
       std::memcpy(lastCanvas_.data(), source, lastCanvas_.size());
     } else {
       lastText_ = m.text;
-      height = kTextPixelHeight;
       renderTextScreen(m.text, systemFont(), true, indices_.data());
       source = indices_.data();
     }
-    const int count = width * height;
-    for (int i = 0; i < count; ++i) rgba_[i] = palette_[source[i] & 0x0F];
-    pagePresent(rgba_.data(), width, height);
+    // The rectangle of pixels that differ from the frame on the canvas.
+    int top = 0, bottom = height - 1, left = 0, right = width - 1;
+    if (presentedOnce_ && height == shownHeight_) {
+      top = height;
+      bottom = -1;
+      left = width;
+      right = -1;
+      for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = source + static_cast<std::size_t>(y) * width;
+        const std::uint8_t* was = shown_.data() + static_cast<std::size_t>(y) * width;
+        if (std::memcmp(row, was, width) == 0) continue;
+        top = std::min(top, y);
+        bottom = y;
+        int x0 = 0;
+        while (row[x0] == was[x0]) ++x0;
+        int x1 = width - 1;
+        while (row[x1] == was[x1]) --x1;
+        left = std::min(left, x0);
+        right = std::max(right, x1);
+      }
+    }
     lastGraphics_ = m.graphicsOpen;
     presentedOnce_ = true;
-    nextPresent_ = wall + kFrameMicros;
+    lastPresent_ = wall;
+    if (bottom < top) return;  // the same picture
+    for (int y = top; y <= bottom; ++y) {
+      const std::size_t at = static_cast<std::size_t>(y) * width;
+      for (int x = left; x <= right; ++x) rgba_[at + x] = palette_[source[at + x] & 0x0F];
+      std::memcpy(shown_.data() + at + left, source + at + left,
+                  static_cast<std::size_t>(right - left + 1));
+    }
+    shownHeight_ = height;
+    pagePresent(rgba_.data(), width, height, left, top, right - left + 1, bottom - top + 1);
   }
 
   bool virtual_;
@@ -179,7 +214,9 @@ class Web final : public WebFrontend {
   std::vector<std::uint32_t> rgba_;
   std::vector<std::uint8_t> indices_;
   std::int64_t nextYield_ = 0;
-  std::int64_t nextPresent_ = 0;
+  std::int64_t lastPresent_ = -kFrameMicros;
+  std::vector<std::uint8_t> shown_;  // the colour numbers on the canvas
+  int shownHeight_ = 0;
   bool presentedOnce_ = false;
   bool lastGraphics_ = false;
   std::array<std::uint8_t, kCanvasWidth * kCanvasHeight> lastCanvas_{};

@@ -1,7 +1,8 @@
 // The program on the web page: the page hands its URL parameters over as arguments
-// (--seed, --clock virtual, --keys, --set NAME=VALUE, --sound, --free-memory), the web
-// front end takes the place of the window, and the shell runs as on the desktop. When
-// the program ends (eXit, or a virtual-clock key script that ran out) the page is told.
+// (--seed, --clock virtual, --keys, --set NAME=VALUE, --sound, --free-memory,
+// --no-readout), the web front end takes the place of the window, and the shell runs as
+// on the desktop. When the program ends (eXit, or a virtual-clock key script that ran
+// out) the page is told.
 #include <emscripten.h>
 
 #include <chrono>
@@ -45,6 +46,7 @@ struct WebArguments {
   bool virtualClock = false;
   std::string keys;
   bool sound = false;
+  bool readout = true;
   std::optional<std::int64_t> freeMemoryBytes;
   std::vector<std::string> settings;
 };
@@ -57,6 +59,10 @@ bool parseArguments(const std::vector<std::string>& args, WebArguments& out, std
     const bool hasValue = i + 1 < args.size();
     if (name == "--sound") {
       out.sound = true;
+      continue;
+    }
+    if (name == "--no-readout") {
+      out.readout = false;
       continue;
     }
     if (!hasValue) {
@@ -173,8 +179,9 @@ int run(const std::vector<std::string>& args) {
     zirp::resetMachine(frontend.get());
     zirp::pageStartSeed() = options.seedGiven ? options.seed : startSeed;
     zirp::seedRandom(zirp::pageStartSeed());
-    // The page shows the live readout beside the canvas.
-    zirp::liveSynchrony().enabled = true;
+    // The page shows the live readout beside the canvas, unless asked not to (it costs the
+    // automaton's largest grids a good part of their speed in the browser).
+    zirp::liveSynchrony().enabled = options.readout;
     if (options.freeMemoryBytes) zirp::setFreeMemoryOverride(*options.freeMemoryBytes);
     zirp::machine().script = std::move(script);
     zirp::machine().chirpSounds = options.sound;
