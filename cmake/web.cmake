@@ -14,7 +14,7 @@ add_compile_options(-fexceptions)
 # Every folder of src/ but those of the window (SDL), of the batch runner and of the
 # plotter (Cairo): a folder added later is part of the page unless it is named here.
 file(GLOB_RECURSE web_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
-list(FILTER web_sources EXCLUDE REGEX "/src/(platform/sdl|batch|plot)/")
+list(FILTER web_sources EXCLUDE REGEX "/src/(platform/sdl|batch|plot|fieldstats)/")
 # libpng's writer, the desktop's screenshot names and the desktop's main have web
 # counterparts in platform/web and shell/web.
 list(FILTER web_sources EXCLUDE REGEX "/src/platform/(palette_png|screenshot)\\.cpp$")

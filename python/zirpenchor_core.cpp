@@ -29,6 +29,7 @@
 #include "platform/machine.hpp"
 #include "platform/output_file.hpp"
 #include "stats/recent_order.hpp"
+#include "zirp_version.hpp"
 
 namespace py = pybind11;
 

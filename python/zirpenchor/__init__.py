@@ -138,8 +138,10 @@ def _table(text):
 _FIELD_MODE = "all"
 
 
-def _run_columns(mode):
-    return ("version", "mode", "seed", "chirps", "steps") + tuple(_core.setting_names(mode))
+def _run_columns():
+    # Every setting has a column in every mode's summary; none is the onsets' own.
+    return ("version", "mode", "seed", "chirps", "steps") + tuple(
+        s["name"] for s in _core.settings())
 
 
 def _frame(array_or_dict):
@@ -309,4 +311,4 @@ def stats(onsets, individuals=None, sort=True, **statistics_options):
     args = ["--mode", _FIELD_MODE, "--seed", "0", "--chirps", str(len(times)), "--set",
             f"individualCount={count}"] + _statistics_args(statistics_options)
     return Statistics(_core.research(args, times, numbers.astype(np.int32, copy=False)),
-                      drop=_run_columns(_FIELD_MODE))
+                      drop=_run_columns())

@@ -13,6 +13,7 @@
 #include "platform/machine.hpp"
 #include "platform/output_file.hpp"
 #include "platform/standard_descriptors.hpp"
+#include "zirp_version.hpp"
 
 namespace {
 

@@ -22,7 +22,7 @@ bool openIfGiven(OutputFile& file, const std::string& path, std::string& error) 
 }
 
 void writeSummary(ResearchOutputs& o) {
-  const std::vector<SummaryColumn> columns = summaryColumns(o.run.runMode);
+  const std::vector<SummaryColumn> columns = summaryColumns();
   if (!o.options.noHeader) writeCsvHeader(o.summary.csv, columns);
   writeCsvRow(o.summary.csv, columns, o);
 }
@@ -195,6 +195,11 @@ void startGridWorker(ResearchOutputs& o) {
 
 void startResearch(ResearchOutputs& o, const SimSettings& settings) {
   o.settings = settings;
+  // The plane modes name their neighbourhood whatever the record says: the summary gives
+  // the one used, which replays.
+  if (o.run.runMode == PlaneFour || o.run.runMode == PlaneEight) {
+    o.settings.fourNeighbours = o.run.runMode == PlaneFour;
+  }
   beginRun(o, settings.individualCount, false);
   if ((o.feedStats || o.plot) && std::thread::hardware_concurrency() > 1) startWorker(o);
 }

@@ -3,6 +3,7 @@
 
 #include "model/settings.hpp"
 #include "model/settings_table.hpp"
+#include "zirp_version.hpp"
 
 namespace zirp {
 
@@ -25,21 +26,28 @@ SummaryColumn ofRun(SummaryColumn column) {
 
 }  // namespace
 
-std::vector<SummaryColumn> summaryColumns(RunMode mode) {
+std::vector<SummaryColumn> summaryColumns() {
   std::vector<SummaryColumn> columns{
       {"version", [](CsvWriter& out, const ResearchOutputs&) { csvRaw(out, ZIRP_VERSION); }},
       {"mode", [](CsvWriter& out, const ResearchOutputs& o) { csvRaw(out, o.run.mode); }},
       ofRun(whole("seed", [](const ResearchOutputs& o) { return o.run.seed; })),
   };
+  // Every setting in every mode, empty where the mode does not read it: rows of all modes
+  // make one table.
   for (const SettingInfo& setting : settingsTable()) {
-    if (!readsSetting(setting, mode)) continue;
     columns.push_back(
         ofRun({std::string(setting.name), [&setting](CsvWriter& out, const ResearchOutputs& o) {
-                 csvRaw(out, settingText(setting, o.settings));
+                 if (readsSetting(setting, o.run.runMode)) {
+                   csvRaw(out, settingText(setting, o.settings));
+                 }
                }}));
   }
-  columns.push_back(ofRun(whole(mode == Automaton ? "steps" : "chirps",
-                                [](const ResearchOutputs& o) { return o.run.length; })));
+  columns.push_back(ofRun({"chirps", [](CsvWriter& out, const ResearchOutputs& o) {
+                             if (o.run.runMode != Automaton) csvInteger(out, o.run.length);
+                           }}));
+  columns.push_back(ofRun({"steps", [](CsvWriter& out, const ResearchOutputs& o) {
+                             if (o.run.runMode == Automaton) csvInteger(out, o.run.length);
+                           }}));
   columns.push_back(whole("onsets", [](const ResearchOutputs& o) { return o.onsets; }));
   columns.push_back(
       whole("sample_ms", [](const ResearchOutputs& o) { return o.stats.settings.sampleMs; }));

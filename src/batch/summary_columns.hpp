@@ -18,10 +18,11 @@ struct CsvColumn {
   std::function<void(CsvWriter&, const Source&...)> value;
 };
 
-// One row per run: version, mode, seed, every setting the mode reads (in the order of
-// the settings table), then the run's length and its statistics.
+// One row per run, the same columns in every mode: version, mode, seed, every setting
+// (in the order of the settings table; empty where the mode does not read it), chirps and
+// steps (the one the mode takes), then the statistics.
 using SummaryColumn = CsvColumn<ResearchOutputs>;
-std::vector<SummaryColumn> summaryColumns(RunMode mode);
+std::vector<SummaryColumn> summaryColumns();
 
 // One row per individual of the statistics.
 using IndividualColumn = CsvColumn<ChorusStats, int>;

@@ -9,6 +9,7 @@
 #include "fieldstats/field_onsets.hpp"
 #include "platform/output_file.hpp"
 #include "platform/standard_descriptors.hpp"
+#include "zirp_version.hpp"
 
 namespace {
 

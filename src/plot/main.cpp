@@ -10,6 +10,7 @@
 #include "platform/plain_decimal_option.hpp"
 #include "platform/standard_descriptors.hpp"
 #include "plot/sweep_plot.hpp"
+#include "zirp_version.hpp"
 
 namespace {
 

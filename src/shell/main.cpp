@@ -21,6 +21,7 @@
 #include "platform/sdl/sdl_frontend.hpp"
 #include "platform/standard_descriptors.hpp"
 #include "shell/shell.hpp"
+#include "zirp_version.hpp"
 
 namespace {
 

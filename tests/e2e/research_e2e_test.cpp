@@ -224,7 +224,8 @@ TEST(Research, TheAutomatonsCellsAreItsIndividuals) {
   EXPECT_EQ(row["mode"], "ca2");
   EXPECT_EQ(row["steps"], "1000");
   EXPECT_EQ(row["gridRows"], "6");
-  EXPECT_EQ(row.count("individualCount"), 0u);  // the automaton does not read it
+  EXPECT_EQ(row["individualCount"], "");  // the automaton does not read it
+  EXPECT_EQ(row["chirps"], "");
   const std::vector<std::string> events = lines(readFile(dir + "/run/e.csv"));
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events[0], "time_ms,row,column,onset_ms");
