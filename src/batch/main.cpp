@@ -9,6 +9,7 @@
 #include "batch/batch_command_line.hpp"
 #include "batch/batch_run.hpp"
 #include "batch/grid_batch.hpp"
+#include "batch/replay.hpp"
 #include "batch/research_outputs.hpp"
 #include "platform/machine.hpp"
 #include "platform/output_file.hpp"
@@ -43,7 +44,13 @@ std::string footer() {
          "Exit codes: 0 done; 1 out of memory, or an output could not be written (one line\n"
          "names it and the system's reason: a full disk, say); 2 bad command line or setting\n"
          "(nothing is run).\n"
-         "Example: zirpenchor-batch --mode line --seed 7 --chirps 50 --set individualCount=10\n";
+         "Example: zirpenchor-batch --mode line --seed 7 --chirps 50 --set individualCount=10\n"
+         "\n"
+         "zirpenchor-batch --replay SUMMARY.csv runs every row of a summary table (with its\n"
+         "header) again from the mode, seed, length, settings and statistics options it holds\n"
+         "and prints per row whether the new row is identical, or the columns that differ;\n"
+         "exit code 0 when every row is identical, 1 when one is not, 2 when the file is no\n"
+         "summary table.\n";
 }
 
 // Help and version go through std::cout: text lost there is an error as for the CSV.
@@ -93,7 +100,26 @@ int runGridMode(const zirp::BatchCommandLine& line) {
   });
 }
 
+// --replay SUMMARY.csv stands alone: every run it makes takes its options from a row.
+int replay(int argc, char** argv) {
+  if (argc != 3 || std::string(argv[1]) != "--replay") {
+    std::cerr << "zirpenchor-batch: --replay takes one summary file and no other option (see "
+                 "--help)\n";
+    return kUsageExitCode;
+  }
+  const int code = zirp::replaySummary(argv[2], "/proc/self/exe", std::cout, std::cerr);
+  std::string error;
+  if (!zirp::closeStandardOutput(error)) {
+    std::cerr << "zirpenchor-batch: " << error << "\n";
+    return zirp::kOutputLostExitCode;
+  }
+  return code;
+}
+
 int run(int argc, char** argv) {
+  for (int k = 1; k < argc; ++k) {
+    if (std::string(argv[k]) == "--replay") return replay(argc, argv);
+  }
   CLI::App app{"Runs a Zirpenchor chorus without a window and writes its chirps.",
                "zirpenchor-batch"};
   zirp::BatchCommandLine line;

@@ -405,3 +405,67 @@ TEST(Research, FileOutputsReplaceOnlyWhenComplete) {
 
 }  // namespace
 }  // namespace zirp::e2e
+
+namespace zirp::e2e {
+namespace {
+
+TEST(Replay, EveryModesRowRunsAgainIdentically) {
+  const std::string dir = scratchDir("research_replay");
+  struct Case {
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {{"--mode", "plane8", "--seed", "4", "--chirps", "100", "--set", "individualCount=9"}},
+      {{"--mode", "all", "--seed", "2", "--chirps", "200", "--sync-level", "0.00001"}},
+      {{"--mode", "line", "--seed", "2", "--chirps", "200", "--burn-in", "1000", "--sync-hold",
+        "500", "--window", "30"}},
+      {{"--mode", "plane4", "--seed", "3", "--chirps", "200"}},
+      {{"--mode", "sequence", "--seed", "2", "--chirps", "200", "--set", "traceWidth=3"}},
+      {{"--mode", "ca1", "--seed", "2", "--chirps", "200", "--sample", "70"}},
+      {{"--mode", "ca2", "--seed", "1", "--steps", "500", "--set", "gridRows=4", "--set",
+        "gridColumns=4"}},
+  };
+  std::string table;
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--summary", "-"});
+    if (!table.empty()) args.push_back("--no-header");
+    const RunResult row = runIn(dir, args);
+    ASSERT_EQ(row.exitCode, 0) << row.err;
+    table += row.out;
+  }
+  { std::ofstream(dir + "/run/rows.csv") << table; }
+  const RunResult same = runIn(dir, {"--replay", "rows.csv"});
+  EXPECT_EQ(same.exitCode, 0) << same.err;
+  EXPECT_EQ(same.out,
+            "row 1 (plane8, seed 4): identical\nrow 2 (all, seed 2): identical\n"
+            "row 3 (line, seed 2): identical\nrow 4 (plane4, seed 3): identical\n"
+            "row 5 (sequence, seed 2): identical\nrow 6 (ca1, seed 2): identical\n"
+            "row 7 (ca2, seed 1): identical\n7 of 7 rows identical\n");
+
+  // An edited statistic is named; an edited setting makes another run.
+  std::vector<std::string> rows = lines(table);
+  std::vector<std::string> f = splitFields(rows[1]);
+  const std::vector<std::string> names = splitFields(rows[0]);
+  const auto at = [&names](const char* name) {
+    return static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+  };
+  const std::string clusters = f[at("clusters")];
+  f[at("clusters")] = "12345";
+  std::string edited = rows[0] + "\n";
+  for (std::size_t k = 0; k < f.size(); ++k) edited += (k ? "," : "") + f[k];
+  edited += "\n" + rows[2] + "\n";
+  { std::ofstream(dir + "/run/edited.csv") << edited; }
+  const RunResult differs = runIn(dir, {"--replay", "edited.csv"});
+  EXPECT_EQ(differs.exitCode, 1);
+  EXPECT_EQ(differs.out, "row 1 (plane8, seed 4): differs in clusters 12345 -> " + clusters +
+                             "\nrow 2 (all, seed 2): identical\n1 of 2 rows identical\n");
+
+  const RunResult notATable = runIn(dir, {"--replay", "missing.csv"});
+  EXPECT_EQ(notATable.exitCode, 2);
+  const RunResult withOthers = runIn(dir, {"--replay", "rows.csv", "--seed", "1"});
+  EXPECT_EQ(withOthers.exitCode, 2);
+}
+
+}  // namespace
+}  // namespace zirp::e2e
