@@ -1,6 +1,8 @@
 # Writes the language files of lang/ into one C++ source, so that the program carries
 # its texts without reading a file at run time.
-#   cmake -DOUTPUT=languages.cpp "-DFILES=a.lang;b.lang" -P embed_languages.cmake
+#   cmake -DOUTPUT=languages.cpp -DLANG_DIR=lang -P embed_languages.cmake
+file(GLOB FILES ${LANG_DIR}/*.lang)
+list(SORT FILES)
 set(body "// Generated from lang/*.lang by cmake/embed_languages.cmake; edit those files.\nnamespace zirp {\nstruct EmbeddedLanguage {\n  const char* code;\n  const char* text;\n};\nextern const EmbeddedLanguage kEmbeddedLanguages[];\nextern const int kEmbeddedLanguageCount;\nconst EmbeddedLanguage kEmbeddedLanguages[] = {\n")
 set(count 0)
 foreach(file ${FILES})

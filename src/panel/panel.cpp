@@ -377,9 +377,7 @@ PanelContent panelContent(const PanelInput& input) {
       if (isSequenceCommand(a.command) && !stripChartBandsFit(s.traceWidth, s.individualCount)) {
         content.hint = bandsHint(s);
       } else if (a.activity == Activity::PageFull) {
-        content.hint =
-            "Die Seite ist voll und wartet: eine Taste beginnt die nächste Seite, Esc "
-            "beendet den Lauf.";
+        content.hint = t("panel.hint.pageFull");
       }
       break;
   }

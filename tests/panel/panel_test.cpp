@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/cp437.hpp"
+#include "platform/language.hpp"
 #include "textui/screen_golden.hpp"
 
 namespace zirp {
@@ -87,21 +88,53 @@ TEST(PanelContent, EveryScreenKindAgainstItsGolden) {
 }
 
 // Every text is meant for the program's own code page 437 font.
+// The same content in English comes from the English file.
+TEST(PanelContent, InEnglish) {
+  ASSERT_TRUE(selectLanguage("en"));
+  PanelInput refused = viewInput('O', Activity::Dialog);
+  refused.activity.fieldLabel = "Phase of the jump [0,1]";
+  refused.activity.fieldKind = 1;
+  refused.activity.realMax = 1;
+  refused.activity.refused = true;
+  PanelInput chirps = viewInput('Z');
+  chirps.settings.colourByPhase = false;
+  const LiveSynchrony live = someSamples();
+  PanelInput full = viewInput('E', Activity::PageFull);
+  full.synchrony = &live;
+  const struct {
+    const char* golden;
+    PanelInput input;
+  } cases[] = {{"en_menu", PanelInput{}},
+               {"en_form_real_refused", refused},
+               {"en_view_grid_chirp", chirps},
+               {"en_page_full_readout", full}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.golden);
+    expectMatchesGoldenFile(std::string("panel/") + c.golden + ".txt",
+                            panelText(panelContent(c.input)));
+  }
+  selectLanguage("de");
+}
+
 TEST(PanelContent, EveryTextHasAGlyphInTheTextFont) {
   const LiveSynchrony live = someSamples();
-  for (char command : {'A', 'L', 'F', 'S', 'E', 'Z', 'O'}) {
-    for (Activity what : {Activity::Menu, Activity::Dialog, Activity::View, Activity::PageFull}) {
-      for (bool phase : {false, true}) {
-        PanelInput input = viewInput(command, what);
-        input.settings.colourByPhase = phase;
-        input.settings.traceWidth = 50;
-        input.synchrony = &live;
-        const std::string text = panelText(panelContent(input));
-        SCOPED_TRACE(text);
-        EXPECT_EQ(toCp437(text).find('?'), std::string::npos);
+  for (const std::string& language : languageCodes()) {
+    ASSERT_TRUE(selectLanguage(language));
+    for (char command : {'A', 'L', 'F', 'S', 'E', 'Z', 'O'}) {
+      for (Activity what : {Activity::Menu, Activity::Dialog, Activity::View, Activity::PageFull}) {
+        for (bool phase : {false, true}) {
+          PanelInput input = viewInput(command, what);
+          input.settings.colourByPhase = phase;
+          input.settings.traceWidth = 50;
+          input.synchrony = &live;
+          const std::string text = panelText(panelContent(input));
+          SCOPED_TRACE(text);
+          EXPECT_EQ(toCp437(text).find('?'), std::string::npos);
+        }
       }
     }
   }
+  selectLanguage("de");
 }
 
 // The hint appears exactly when not even the first band fits, and what it proposes fits.
