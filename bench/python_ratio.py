@@ -68,11 +68,15 @@ def speed():
 
 
 CHILD = """
-import resource, sys, zirpenchor
-# What the process holds now (its peak so far may be higher, from the imports).
-before = next(int(l.split()[1]) for l in open("/proc/self/status") if l.startswith("VmRSS:"))
+import sys, zirpenchor
+def status(field):
+    return next(int(l.split()[1]) for l in open("/proc/self/status") if l.startswith(field))
+# The peak so far is the imports'; Linux starts it afresh at what the process holds now.
+with open("/proc/self/clear_refs", "w") as f:
+    f.write("5")
+before = status("VmRSS:")
 r = zirpenchor.run("all", 1, chirps=int(sys.argv[1]), settings={"individualCount": 200})
-after = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+after = status("VmHWM:")
 print(before, after, r.onsets.nbytes)
 """
 
@@ -93,16 +97,21 @@ def memory():
 
 
 def one_seed(seed):
-    return len(zirpenchor.run("all", seed, chirps=2 * 10**5, settings=SETTINGS).onsets)
+    return len(zirpenchor.run("all", seed, chirps=CHIRPS, settings=SETTINGS).onsets)
 
 
-def threads():
+def threads(rounds=3):
     seeds = range(1, 21)
-    one, _ = timed(lambda: [one_seed(s) for s in seeds])
+    pairs = []
     with ThreadPoolExecutor(max_workers=4) as pool:
-        four, _ = timed(lambda: list(pool.map(one_seed, seeds)))
-    print(f"20 seeds (2 x 10^5 chirps each): one thread {one:.2f} s, four threads {four:.2f} s; "
-          f"speed-up {one / four:.2f} (goal >= 3)")
+        for _ in range(rounds):
+            one, _ = timed(lambda: [one_seed(s) for s in seeds])
+            four, _ = timed(lambda: list(pool.map(one_seed, seeds)))
+            pairs.append((one / four, one, four))
+    print(f"20 seeds (10^6 chirps each, all, 200): one thread "
+          f"{statistics.median(p[1] for p in pairs):.2f} s, four threads "
+          f"{statistics.median(p[2] for p in pairs):.2f} s; speed-up "
+          f"{statistics.median(p[0] for p in pairs):.2f} (median of {rounds} rounds; goal >= 3)")
 
 
 def interrupt():
