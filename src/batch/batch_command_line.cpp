@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "model/settings_file.hpp"
 #include "platform/plain_decimal_option.hpp"
 
 namespace zirp {
@@ -24,6 +25,10 @@ void addBatchCommandLine(CLI::App& app, BatchCommandLine& line) {
   app.add_option("--set", line.options.settings, "A setting as NAME=VALUE (repeatable, see below)")
       ->type_name("NAME=VALUE")
       ->allow_extra_args(false);
+  app.add_option("--settings", line.settingsFile,
+                 "Start from the settings of a summary row (the first row of a table with its "
+                 "header) or of NAME=VALUE lines; --set overrides them")
+      ->type_name("FILE");
   line.stepsOption = addPlainDecimalOption<std::int64_t>(
       app, "--steps", line.steps, 0, kMaxGridBatchSteps,
       "Steps of the automaton to run (mode ca2; 0 to 10^9, default 1000)");
@@ -40,6 +45,24 @@ bool checkBatchCommandLine(BatchCommandLine& line, std::string& error) {
   if (grid && line.chirpsOption->count() > 0) {
     error = "--chirps does not apply to mode ca2; it counts --steps";
     return false;
+  }
+  if (!line.settingsFile.empty()) {
+    std::vector<SettingAssignment> read;
+    if (!readSettingsFile(line.settingsFile, read, error)) {
+      error = "--settings " + error;
+      return false;
+    }
+    // What this mode reads; a row of another mode may hold more. The plane modes name
+    // their neighbourhood themselves.
+    const bool plane = line.options.mode == PlaneFour || line.options.mode == PlaneEight;
+    std::vector<std::string> assignments;
+    for (const SettingAssignment& a : read) {
+      if (!readsSetting(*a.setting, line.options.mode)) continue;
+      if (plane && a.setting->name == "fourNeighbours") continue;
+      assignments.push_back(std::string(a.setting->name) + "=" + a.value);
+    }
+    line.options.settings.insert(line.options.settings.begin(), assignments.begin(),
+                                 assignments.end());
   }
   return true;
 }

@@ -18,6 +18,7 @@ struct BatchCommandLine {
   BatchOptions options;
   std::int64_t steps = 1000;  // mode ca2
   ResearchOptions research;
+  std::string settingsFile;  // --settings: a summary row or NAME=VALUE lines, before --set
   // Whether --chirps and --steps were given; valid while the app they belong to lives.
   CLI::Option* chirpsOption = nullptr;
   CLI::Option* stepsOption = nullptr;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "model/settings_file.hpp"
 #include "platform/headless/headless_frontend.hpp"
 #include "platform/heap.hpp"
 #include "platform/key_script.hpp"
@@ -40,6 +41,7 @@ struct Options {
   bool sound = false;
   bool verbose = false;
   std::string language = "de";
+  std::string settingsFile;
 };
 
 // The end of --help: the keys a newcomer needs first.
@@ -123,6 +125,10 @@ int run(int argc, char** argv) {
   app.add_option("--lang", options.language,
                  "Language of every text the program shows: " + languages + " (default: de)")
       ->check(CLI::IsMember(zirp::languageCodes()));
+  app.add_option("--settings", options.settingsFile,
+                 "Start with the settings of a summary row of zirpenchor-batch (a table's first "
+                 "row with its header) or of NAME=VALUE lines, instead of the defaults")
+      ->type_name("FILE");
   app.footer(std::string(kKeySummary) + "\n" + kExitCodes);
 
   try {
@@ -138,6 +144,23 @@ int run(int argc, char** argv) {
   }
 
   zirp::selectLanguage(options.language);
+
+  // Checked before any window opens; the dialogs then show these values.
+  zirp::SimSettings startSettings;
+  if (!options.settingsFile.empty()) {
+    std::vector<zirp::SettingAssignment> read;
+    std::string error;
+    if (!zirp::readSettingsFile(options.settingsFile, read, error)) {
+      return usageError("--settings " + error);
+    }
+    for (const zirp::SettingAssignment& a : read) {
+      if (!zirp::applySetting(startSettings, *a.setting, a.value)) {
+        return usageError("--settings " + options.settingsFile + ": " +
+                          std::string(a.setting->name) + "=" + a.value +
+                          " is outside the setting's range");
+      }
+    }
+  }
 
   zirp::KeyScript script;
   if (options.keys || options.keysFile) {
@@ -171,6 +194,7 @@ int run(int argc, char** argv) {
   int exitCode = 0;
   try {
     zirp::resetMachine(frontend.get());
+    zirp::simSettings() = startSettings;
     zirp::seedRandom(options.seed ? *options.seed : startSeed);
     zirp::machine().pace = options.pace;
     if (options.freeMemoryBytes) zirp::setFreeMemoryOverride(*options.freeMemoryBytes);

@@ -3,6 +3,7 @@
 // brings back the defaults the dialog shows.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "run_program.hpp"
@@ -43,6 +44,47 @@ TEST(OscillatorSetupRun, EditsPersistUntilTheResetCommand) {
     EXPECT_EQ(valueAfter(reset, n + "<Sprung "), below[k - 1]) << k;
     EXPECT_EQ(valueAfter(reset, n + ">Sprung "), above[k - 1]) << k;
   }
+}
+
+TEST(SettingsFileRun, TheDialogsStartWithTheFilesValues) {
+  const std::string dir = scratchDir("settings_file_run");
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  // A lesson's NAME=VALUE lines and a summary row of the batch runner give the same start.
+  const Case cases[] = {
+      {"name=value", "# a lesson\nchirpDuration=333\nindividualCount=5\n"},
+      {"summary row",
+       "version,mode,seed,individualCount,chirpDuration,clusters\n"
+       "0.2.0+unknown,line,3,5,333,17\n"},
+  };
+  for (const Case& c : cases) {
+    { std::ofstream(dir + "/start.txt") << c.text; }
+    const RunResult result = runProgram({"--headless", "--seed", "1", "--settings", "start.txt",
+                                         "--keys", "O<text o.txt><Esc>A<text a.txt><Esc>X"},
+                                        RunOptions{dir, false, {}, {}});
+    ASSERT_EQ(result.exitCode, 0) << c.name << ": " << result.err;
+    // The field's value stands right-aligned after its label on the same line.
+    const auto fieldLine = [](const std::string& screen, const std::string& label) {
+      const auto at = screen.find(label);
+      return at == std::string::npos ? std::string()
+                                     : screen.substr(at, screen.find('\n', at) - at);
+    };
+    EXPECT_NE(fieldLine(readFile(dir + "/o.txt"), "Dauer des Chirps").find(" 333 "),
+              std::string::npos)
+        << c.name;
+    EXPECT_NE(fieldLine(readFile(dir + "/a.txt"), "Individuenanzahl").find(" 5 "),
+              std::string::npos)
+        << c.name;
+  }
+  { std::ofstream(dir + "/start.txt") << "chirpDuration=5000\n"; }
+  const RunResult refused = runProgram({"--headless", "--settings", "start.txt", "--keys", "X"},
+                                       RunOptions{dir, false, {}, {}});
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_EQ(refused.err,
+            "zirpenchor: --settings start.txt: chirpDuration=5000 is outside the setting's range "
+            "(see --help)\n");
 }
 
 }  // namespace

@@ -467,5 +467,34 @@ TEST(Replay, EveryModesRowRunsAgainIdentically) {
   EXPECT_EQ(withOthers.exitCode, 2);
 }
 
+TEST(Replay, SettingsFileStartsFromARowAndSetOverridesIt) {
+  const std::string dir = scratchDir("research_settings_file");
+  const RunResult row =
+      runIn(dir, {"--mode", "line", "--seed", "2", "--chirps", "200", "--set", "individualCount=7",
+                  "--set", "shiftSpread=0.03", "--summary", "row.csv"});
+  ASSERT_EQ(row.exitCode, 0) << row.err;
+  const std::vector<std::string> table = lines(readFile(dir + "/run/row.csv"));
+  const RunResult again = runIn(dir, {"--mode", "line", "--seed", "2", "--chirps", "200",
+                                      "--settings", "row.csv", "--summary", "-", "--no-header"});
+  ASSERT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(again.out, table[1] + "\n");
+  // Another mode takes what it reads; --set comes after the file.
+  const RunResult other =
+      runIn(dir, {"--mode", "all", "--seed", "2", "--chirps", "20", "--settings", "row.csv",
+                  "--set", "shiftSpread=0.05", "--summary", "-"});
+  ASSERT_EQ(other.exitCode, 0) << other.err;
+  std::map<std::string, std::string> fields = parseSummary(other.out);
+  EXPECT_EQ(fields["individualCount"], "7");
+  EXPECT_EQ(fields["shiftSpread"], "0.05");
+  { std::ofstream(dir + "/run/bad.txt") << "individualCount=7\nnosuch=1\n"; }
+  const RunResult bad =
+      runIn(dir, {"--mode", "all", "--seed", "2", "--settings", "bad.txt", "--summary", "s.csv"});
+  EXPECT_EQ(bad.exitCode, 2);
+  EXPECT_EQ(bad.err,
+            "zirpenchor-batch: --settings bad.txt: line 2: no setting is called nosuch (see "
+            "--help)\n");
+  EXPECT_FALSE(std::filesystem::exists(dir + "/run/s.csv"));
+}
+
 }  // namespace
 }  // namespace zirp::e2e
