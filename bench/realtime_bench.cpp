@@ -47,6 +47,7 @@ void makeHeardRun(ChorusRun& run) {
 
 void scheduleHeardChirp(ChorusRun& run, const Population& start) {
   run.population = start;
+  populationChanged(run);
   scheduleOneChirp(run);
   removeHead(run.events, run.onsetQueue);
 }
@@ -69,6 +70,7 @@ void BM_ScheduleOneChirpAllTogether200(benchmark::State& state) {
       [](int) { benchmark::DoNotOptimize(bench::floorXorOfDraws(kDrawsPerChirp)); }, 200);
   // Whether the chirp was really heard: the sequence moves on by 24 numbers per hearer.
   run.population = start;
+  populationChanged(run);
   RandomState counted = run.random;
   scheduleOneChirp(run);
   std::int64_t draws = 0;

@@ -35,14 +35,48 @@ struct EventPool {
   std::int64_t allocationBudget = -1;
 };
 
-bool queueEmpty(const ChirpQueue& queue);
+inline bool queueEmpty(const ChirpQueue& queue) {
+  return queue.head == nullptr;
+}
 // Number of events minus one: tail sequence - head sequence in 32-bit two's complement.
 std::int32_t queueSpan(const ChirpQueue& queue);
-// Takes an event from `pool` and appends it; ends the program (ProgramExit with a non-zero
-// code) when no memory is left, since the run cannot go on without it.
-void appendEvent(EventPool& pool, ChirpQueue& queue, Millis time, int index, int x, int y);
+
+// An event from `pool` when it must grow or count the allocation against its budget;
+// ends the program (ProgramExit with a non-zero code) when no memory is left, since the
+// run cannot go on without it. Out of line: the common case takes a free node inline.
+ChirpEvent* takeEventFromHeap(EventPool& pool);
+
+// Takes an event from `pool` and appends it; ends the program as takeEventFromHeap does.
+inline void appendEvent(EventPool& pool, ChirpQueue& queue, Millis time, int index, int x, int y) {
+  ChirpEvent* event = pool.freeEvents;
+  if (event == nullptr || pool.allocationBudget >= 0) [[unlikely]] {
+    event = takeEventFromHeap(pool);
+  } else {
+    pool.freeEvents = event->next;
+  }
+  event->time = time;
+  event->index = static_cast<std::int16_t>(index);
+  event->x = static_cast<std::int16_t>(x);
+  event->y = static_cast<std::int16_t>(y);
+  event->next = nullptr;
+  if (queueEmpty(queue)) {
+    event->sequence = 1;
+    queue.head = event;
+  } else {
+    event->sequence = wrappingAdd(queue.tail->sequence, 1);
+    queue.tail->next = event;
+  }
+  queue.tail = event;
+}
+
 // Unlinks the head and gives its node back to `pool`; the queue must not be empty.
-void removeHead(EventPool& pool, ChirpQueue& queue);
+inline void removeHead(EventPool& pool, ChirpQueue& queue) {
+  ChirpEvent* head = queue.head;
+  queue.head = head->next;
+  if (queue.head == nullptr) queue.tail = nullptr;
+  head->next = pool.freeEvents;
+  pool.freeEvents = head;
+}
 void freeQueue(EventPool& pool, ChirpQueue& queue);
 
 }  // namespace zirp

@@ -142,6 +142,70 @@ SenderScan scanInFours(const Population& population, int count, std::int32_t dur
   return scanInLanes<8>(population, count, duration);
 }
 
+// The key of an individual in the sender order: the due time with its sign bit flipped
+// above the number, so that comparing keys as unsigned numbers compares due times as
+// signed 32-bit ones, and ties by number.
+std::uint64_t senderKey(const Oscillator& o, int number) {
+  const auto due = static_cast<std::uint32_t>(dueTime(o)) ^ 0x80000000u;
+  return std::uint64_t{due} << 32 | static_cast<std::uint32_t>(number);
+}
+int keyNumber(std::uint64_t key) {
+  return static_cast<int>(key & 0xffffffffu);
+}
+Millis keyDue(std::uint64_t key) {
+  return static_cast<Millis>(static_cast<std::uint32_t>(key >> 32) ^ 0x80000000u);
+}
+
+static_assert(SenderOrder::kCapacity > 2 * kPopulationCapacity, "room to run on");
+
+Millis latestChirpEnd(const Population& population, int count, std::int32_t duration) {
+  Millis latest = wrappingAdd(population[1].cycleStart, duration);
+  for (int i = 2; i <= count; ++i) {
+    latest = std::max(latest, wrappingAdd(population[i].cycleStart, duration));
+  }
+  return latest;
+}
+
+// The order built afresh from the population. The key before the front is always 0,
+// below every key (numbers start at 1): the walk of an insertion stops there unasked.
+void buildSenderOrder(ChorusRun& run) {
+  SenderOrder& order = run.senders;
+  const int count = run.count;
+  order.keys[0] = 0;
+  for (int k = 1; k <= count; ++k) order.keys[k] = senderKey(run.population[k], k);
+  std::sort(order.keys.begin() + 1, order.keys.begin() + 1 + count);
+  order.head = 1;
+  order.count = count;
+  order.latestEnd = latestChirpEnd(run.population, count, run.settings.chirpDuration);
+  order.valid = true;
+}
+
+// Takes the front off; it becomes the 0 before the new front.
+void popFront(SenderOrder& order) {
+  order.keys[order.head] = 0;
+  ++order.head;
+  --order.count;
+}
+
+// Puts `key` in, walking from the back towards the front past every larger key. When the
+// keys have run on to the end of the array, they move back to its start first (once in
+// some 1,800 chirps).
+void insertFromBack(SenderOrder& order, std::uint64_t key) {
+  if (order.head + static_cast<unsigned>(order.count) == SenderOrder::kCapacity) {
+    std::memmove(&order.keys[1], &order.keys[order.head],
+                 static_cast<std::size_t>(order.count) * sizeof order.keys[0]);
+    order.keys[0] = 0;
+    order.head = 1;
+  }
+  std::uint64_t* at = &order.keys[order.head + static_cast<unsigned>(order.count)];
+  while (at[-1] > key) {
+    *at = at[-1];
+    --at;
+  }
+  *at = key;
+  ++order.count;
+}
+
 }  // namespace
 
 ScreenRect populationArea(RunMode mode) {
@@ -179,6 +243,7 @@ PrcScatter startChorus(ChorusRun& run, RunMode mode, const SimSettings& settings
   run.side = 0;
   run.scheduledChirps = 0;
   run.runStartMillis = startMillis;
+  populationChanged(run);
   PrcScatter scatter;
   if (isSequenceMode(mode)) {
     run.area = ScreenRect{};
@@ -209,6 +274,7 @@ PrcScatter startChorus(ChorusRun& run, RunMode mode, const SimSettings& settings
 }
 
 void finishChorus(ChorusRun& run) {
+  populationChanged(run);
   freeQueue(run.events, run.onsetQueue);
   freeQueue(run.events, run.endQueue);
 }
@@ -225,9 +291,17 @@ SenderScan scanForSender(const Population& population, int count, std::int32_t d
 }
 
 int chooseSender(const Population& population, int count, Millis& best) {
-  const SenderScan scan = scanForSender(population, count, 0);
-  best = scan.due;
-  return scan.sender;
+  assert(count >= 1);
+  int sender = 1;
+  best = dueTime(population[1]);
+  for (int i = 2; i <= count; ++i) {
+    const Millis due = dueTime(population[i]);
+    if (due < best) {
+      sender = i;
+      best = due;
+    }
+  }
+  return sender;
 }
 
 bool chirpMasked(const Population& population, int count, std::int32_t duration, Millis onset) {
@@ -276,23 +350,68 @@ HearerList hearersOf(RunMode mode, int sender, int count, int side) {
   return list;
 }
 
+void populationChanged(ChorusRun& run) {
+  run.senders.valid = false;
+  run.senders.maskedInARow = 0;
+}
+
 void scheduleOneChirp(ChorusRun& run) {
+  assert(run.count >= 1);
+  SenderOrder& order = run.senders;
   Population& population = run.population;
   const SimSettings& s = run.settings;
-  const SenderScan scan = scanForSender(population, run.count, s.chirpDuration);
-  const int sender = scan.sender;
-  const Millis best = scan.due;
   const RunMode coupling = chorusCoupling(run.mode);
-  if (coupling == AllTogether) {
-    // Everyone else hears it, in number order, as hearersOf lists them.
-    if (!scan.masks(best))
-      applyPhaseResponsesToAllBut(s, run.random, population, run.count, sender, best);
+  if (coupling != AllTogether) {
+    // A few hearers move far in the order at every chirp: the scan costs less.
+    const SenderScan scan = scanForSender(population, run.count, s.chirpDuration);
+    const HearerList hearers = hearersOf(coupling, scan.sender, run.count, run.side);
+    applyPhaseResponses(s, run.random, population, hearers.numbers.data(), hearers.count, scan.due);
+    Oscillator& chirper = population[scan.sender];
+    chirper.cycleStart = scan.due;
+    appendEvent(run.events, run.onsetQueue, scan.due, scan.sender, chirper.x, chirper.y);
+    ++run.scheduledChirps;
+    return;
+  }
+  if (order.valid && order.count != run.count) order.valid = false;
+  int sender = 0;
+  Millis best = 0;
+  bool masked = false;
+  if (order.valid) {
+    const std::uint64_t front = order.keys[order.head];
+    sender = keyNumber(front);
+    best = keyDue(front);
+    assert(best == dueTime(population[sender]));
+    masked = order.latestEnd >= best;
   } else {
-    const HearerList hearers = hearersOf(coupling, sender, run.count, run.side);
-    applyPhaseResponses(s, run.random, population, hearers.numbers.data(), hearers.count, best);
+    const SenderScan scan = scanForSender(population, run.count, s.chirpDuration);
+    sender = scan.sender;
+    best = scan.due;
+    masked = scan.masks(best);
   }
   Oscillator& chirper = population[sender];
-  chirper.cycleStart = best;
+  if (!masked) {
+    // Everyone else hears it, in number order, as hearersOf lists them, and moves: the
+    // order is given up until chirps go unheard again, which only the sender moves.
+    applyPhaseResponsesToAllBut(s, run.random, population, run.count, sender, best);
+    chirper.cycleStart = best;
+    order.valid = false;
+    order.maskedInARow = 0;
+  } else if (order.valid) {
+    // The latest chirp end can only grow unless the 32-bit time wrapped.
+    const Millis oldEnd = wrappingAdd(chirper.cycleStart, s.chirpDuration);
+    chirper.cycleStart = best;
+    popFront(order);
+    insertFromBack(order, senderKey(chirper, sender));
+    const Millis newEnd = wrappingAdd(best, s.chirpDuration);
+    if (newEnd >= order.latestEnd) {
+      order.latestEnd = newEnd;
+    } else if (oldEnd == order.latestEnd) {
+      order.latestEnd = latestChirpEnd(population, run.count, s.chirpDuration);
+    }
+  } else {
+    chirper.cycleStart = best;
+    if (++order.maskedInARow >= SenderOrder::kMaskedBeforeOrder) buildSenderOrder(run);
+  }
   appendEvent(run.events, run.onsetQueue, best, sender, chirper.x, chirper.y);
   ++run.scheduledChirps;
 }

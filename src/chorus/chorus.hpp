@@ -29,6 +29,25 @@ namespace zirp {
 // The scheduler stops topping up once the onset queue holds this many events and one more.
 constexpr std::int32_t kOnsetLookahead = 300;
 
+// All together, the individuals in the order in which they are due: a sorted run of
+// keys (the due time, then the number, so ties go to the lowest number), whose front is
+// the next sender. A chirp that nobody hears (in a large chorus, nearly every chirp) pops
+// the front and inserts the sender again from the back, where its next due time nearly
+// always belongs: a third of the cost of a scan over every individual
+// (BM_ScheduleChirps/mode:0). A chirp that everyone hears moves everyone: the scheduler
+// then scans until a few chirps in a row go unheard and sorting pays again.
+// chooseSender and chirpMasked are the plain rules a test holds both paths to.
+struct SenderOrder {
+  static constexpr int kCapacity = 2048;  // the keys run on through it and move back at its end
+  static constexpr int kMaskedBeforeOrder = 64;
+  std::array<std::uint64_t, kCapacity> keys{};
+  unsigned head = 1;  // where the front is
+  int count = 0;
+  bool valid = false;    // false: the scheduler scans, and builds the order when it pays
+  int maskedInARow = 0;  // unheard chirps since the order was last given up
+  Millis latestEnd = 0;  // the largest cycleStart + chirpDuration, 32-bit wrapped
+};
+
 struct ChorusRun {
   RunMode mode = AllTogether;  // a real-time coupling, SequenceAll or SequenceLine
   SimSettings settings{};      // what the run reads, copied at its start
@@ -41,8 +60,13 @@ struct ChorusRun {
   ChirpQueue onsetQueue;
   ChirpQueue endQueue;
   EventPool events;
+  SenderOrder senders;               // kept by the scheduler; see populationChanged
   std::int64_t scheduledChirps = 0;  // onsets that went through the scheduler
 };
+
+// Code that changes the population's periods or cycle starts other than through the
+// scheduler (tests, benchmarks) calls this before the next chirp.
+void populationChanged(ChorusRun& run);
 
 // The fixed population area of a real-time coupling.
 ScreenRect populationArea(RunMode mode);
@@ -60,15 +84,10 @@ PrcScatter startChorus(ChorusRun& run, RunMode mode, const SimSettings& settings
 // Frees every event still queued.
 void finishChorus(ChorusRun& run);
 
-// The individual whose next chirp is due first, ties to the lowest number; `best` gets
-// its due time.
-int chooseSender(const Population& population, int count, Millis& best);
-// All together: a chirp at `onset` is heard by nobody while some individual's last chirp
-// (counted from its cycle start, lasting `duration`) may still be sounding.
-bool chirpMasked(const Population& population, int count, std::int32_t duration, Millis onset);
-
 // Both rules from one pass over individuals 1..count (at least one): chooseSender's
-// choice and the latest end of a last chirp, which masks any onset up to it.
+// choice and the latest end of a last chirp, which masks any onset up to it. The lanes
+// scan eight individuals at a time where the processor has AVX2, four elsewhere; the
+// line and the plane, whose hearers move far in any order at every chirp, scan always.
 struct SenderScan {
   int sender = 0;
   Millis due = 0;
@@ -76,9 +95,15 @@ struct SenderScan {
   bool masks(Millis onset) const { return latestEnd >= onset; }
 };
 SenderScan scanForSender(const Population& population, int count, std::int32_t duration);
-// The same four individuals at a time, as processors without AVX2 scan: scanForSender
-// takes eight at a time where it can, and a test holds both to the plain rules.
+// The same four individuals at a time, as processors without AVX2 scan.
 SenderScan scanForSenderInFours(const Population& population, int count, std::int32_t duration);
+
+// The plain rules, as a scan over individuals 1..count (at least one). The individual
+// whose next chirp is due first, ties to the lowest number; `best` gets its due time.
+int chooseSender(const Population& population, int count, Millis& best);
+// All together: a chirp at `onset` is heard by nobody while some individual's last chirp
+// (counted from its cycle start, lasting `duration`) may still be sounding.
+bool chirpMasked(const Population& population, int count, std::int32_t duration, Millis onset);
 
 struct HearerList {
   std::array<std::int16_t, kPopulationCapacity> numbers{};

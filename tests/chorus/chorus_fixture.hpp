@@ -45,6 +45,7 @@ class ChorusTest : public MachineTest {
     simSettings().individualCount = static_cast<std::int16_t>(run.count);
     run.settings = simSettings();
     run.random = randomState();
+    populationChanged(run);
   }
 
   // Schedules `n` chirps and returns them, taking each off the queue again.

@@ -61,51 +61,142 @@ TEST(Hearers, EachModeInItsOrder) {
 
 using SchedulerTest = ChorusTest;
 
-// The one-pass scan against the plain rules written out: random populations of every
-// size, due times from a narrow range so that ties are common, and times near the ends
-// of the 32-bit range so that due times and chirp ends wrap.
-TEST_F(SchedulerTest, OnePassScanAgreesWithThePlainScanAndMasking) {
+// One step of the plain rules written out: the sender by a scan (earliest due, ties to
+// the lowest number), the masking by a scan, the hearers in their order.
+Onset plainStep(const SimSettings& s, RandomState& random, Population& population, RunMode mode,
+                int count, int side, bool& masked) {
+  int sender = 1;
+  Millis due = wrappingAdd(population[1].cycleStart, population[1].period);
+  for (int i = 2; i <= count; ++i) {
+    const Millis d = wrappingAdd(population[i].cycleStart, population[i].period);
+    if (d < due) {
+      sender = i;
+      due = d;
+    }
+  }
+  masked = false;
+  if (chorusCoupling(mode) == AllTogether) {
+    for (int i = 1; i <= count; ++i) {
+      masked = masked || wrappingAdd(population[i].cycleStart, s.chirpDuration) >= due;
+    }
+  }
+  if (!masked) {
+    const HearerList hearers = hearersOf(mode, sender, count, side);
+    for (int k = 0; k < hearers.count; ++k) {
+      applyPhaseResponse(s, random, population[hearers.numbers[k]], due);
+    }
+  }
+  population[sender].cycleStart = due;
+  return {sender, due};
+}
+
+// The scheduler's sender order against the plain rules, chirp by chirp in every mode:
+// random populations of every size, due times from a narrow range so that ties are
+// common, and times near the ends of the 32-bit range so that due times and chirp ends
+// wrap; the same senders, onsets, cycle starts and random numbers used.
+TEST_F(SchedulerTest, SenderOrderAgreesWithThePlainScanAndMasking) {
   auto wrap = [](std::int64_t v) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
   };
-  seedRandom(5);
-  for (int trial = 0; trial < 3000; ++trial) {
-    const int count = 1 + trial % kPopulationCapacity;
-    const bool nearTheEnds = trial % 3 == 0;
-    const std::int64_t base =
-        nearTheEnds ? INT32_MAX - 3000 : -2000 + uniformInt(randomState(), 4000);
-    simSettings().chirpDuration = static_cast<std::uint16_t>(1 + uniformInt(randomState(), 1000));
+  const RunMode modes[] = {AllTogether, Line, PlaneFour, PlaneEight, SequenceAll, SequenceLine};
+  RandomState draw = seededRandom(5);
+  for (int trial = 0; trial < 720; ++trial) {
+    // Every mode with every combination of ties, the 32-bit end and the population's size.
+    const RunMode mode = modes[trial % 6];
+    const bool nearTheEnds = trial / 6 % 3 != 2;
+    const bool ties = trial / 18 % 2 == 0;
+    int count = trial / 36 % 2 == 0 ? 1 + trial % 40 : 150 + trial % 51;
+    const int side = isPlaneMode(mode) ? wholeSquareRoot(count) : 0;
+    if (isPlaneMode(mode)) count = side * side;
+    // Near the end, the due times pass the wrap within the steps: soon, or only once a
+    // small chorus has gone unheard long enough for the scheduler to keep its order.
+    const int distance = (ties ? 1000 : 300) * (trial / 6 % 3 + 1);
+    const bool late = nearTheEnds && count <= 40 && trial / 6 % 3 == 1;
+    const int steps = late ? 400 : std::min(3 * count + 10, 150);
+    const std::int64_t base = !nearTheEnds ? -2000 + uniformInt(draw, 4000)
+                              : late       ? INT32_MAX - 4 * distance
+                                           : INT32_MAX - distance;
+    SimSettings s;
+    s.chirpDuration =
+        static_cast<std::uint16_t>(late ? 990 : 1 + uniformInt(draw, trial % 4 == 0 ? 1000 : 20));
+    s.individualCount = static_cast<std::int16_t>(count);
     Population population{};
     for (int i = 1; i <= count; ++i) {
-      population[i].period = trial % 2 == 0 ? 1000 + uniformInt(randomState(), 8)
-                                            : 1 + uniformInt(randomState(), 5000);
-      population[i].cycleStart = wrap(base + uniformInt(randomState(), trial % 2 == 0 ? 8 : 6000));
+      population[i].period = ties ? 1000 + uniformInt(draw, 8) : 1 + uniformInt(draw, 5000);
+      population[i].cycleStart = wrap(base + uniformInt(draw, ties ? 8 : 6000));
     }
-    int sender = 1;
-    Millis due = wrap(std::int64_t{population[1].cycleStart} + population[1].period);
-    for (int i = 2; i <= count; ++i) {
-      const Millis d = wrap(std::int64_t{population[i].cycleStart} + population[i].period);
-      if (d < due) {
-        sender = i;
-        due = d;
+    finishChorus(run);
+    run.mode = mode;
+    run.count = count;
+    run.side = side;
+    run.settings = s;
+    run.population = population;
+    run.random = seededRandom(static_cast<std::uint64_t>(trial));
+    populationChanged(run);
+    RandomState plainRandom = run.random;
+    for (int step = 0; step < steps; ++step) {
+      Millis best = 0;
+      const int chosen = chooseSender(population, count, best);
+      const bool maskedByRule = chirpMasked(population, count, s.chirpDuration, best);
+      // The scan the line, the plane and a chorus that was just heard use, in its widest
+      // form on this processor and in the four lanes of processors without AVX2.
+      const SenderScan scans[] = {scanForSender(population, count, s.chirpDuration),
+                                  scanForSenderInFours(population, count, s.chirpDuration)};
+      bool masked = false;
+      const Onset expected = plainStep(s, plainRandom, population, mode, count, side, masked);
+      ASSERT_EQ(chosen, expected.index);
+      ASSERT_EQ(best, expected.time);
+      if (chorusCoupling(mode) == AllTogether) {
+        ASSERT_EQ(maskedByRule, masked);
       }
+      for (const SenderScan& scan : scans) {
+        ASSERT_EQ(scan.sender, expected.index);
+        ASSERT_EQ(scan.due, expected.time);
+        ASSERT_EQ(scan.masks(expected.time), maskedByRule);
+      }
+      ASSERT_EQ(schedule(1), (std::vector<Onset>{expected}))
+          << "trial " << trial << " step " << step << " " << runModeName(mode);
+      for (int i = 1; i <= count; ++i) {
+        ASSERT_EQ(run.population[i].cycleStart, population[i].cycleStart)
+            << "trial " << trial << " step " << step << " individual " << i;
+      }
+      ASSERT_TRUE(sameState(run.random, plainRandom)) << "trial " << trial << " step " << step;
     }
-    Millis best = 0;
-    ASSERT_EQ(chooseSender(population, count, best), sender);
-    ASSERT_EQ(best, due);
-    // The widest scan of this processor and the one of processors without AVX2.
-    for (const SenderScan& scan :
-         {scanForSender(population, count, simSettings().chirpDuration),
-          scanForSenderInFours(population, count, simSettings().chirpDuration)}) {
-      ASSERT_EQ(scan.sender, sender) << "trial " << trial;
-      ASSERT_EQ(scan.due, due) << "trial " << trial;
-      // Onsets around the latest end, and the chosen one itself.
-      for (const Millis onset : {due, scan.latestEnd, wrap(std::int64_t{scan.latestEnd} + 1),
-                                 wrap(std::int64_t{scan.latestEnd} - 1)}) {
-        ASSERT_EQ(scan.masks(onset),
-                  chirpMasked(population, count, simSettings().chirpDuration, onset))
-            << "trial " << trial << " onset " << onset;
-      }
+  }
+}
+
+// A chorus that goes unheard for long stretches (a train of chirps 10 ms apart, each
+// masked by the one before, then a gap that lets the next one be heard) while its times
+// pass the 32-bit wrap at every point of the train: the kept order, and the latest chirp
+// end it keeps, give the plain rules' senders and masking throughout.
+TEST_F(SchedulerTest, UnheardStretchesAcrossTheWrapOfTheTimeFollowThePlainRules) {
+  SimSettings s;
+  s.phaseSpread = 0;
+  s.shiftSpread = 0;
+  s.belowJump = {0, 0, 0, 0};  // nobody moves: the train keeps its shape
+  s.aboveJump = {0, 0, 0, 0};
+  s.chirpDuration = 20;
+  s.individualCount = 70;
+  for (int offset = 0; offset < 2200; offset += 9) {
+    Population population{};
+    for (int i = 1; i <= 70; ++i) {
+      population[i].period = 1000;
+      population[i].cycleStart = static_cast<Millis>(INT32_MAX - offset + 10 * (i - 1));
+    }
+    finishChorus(run);
+    run.mode = AllTogether;
+    run.count = 70;
+    run.settings = s;
+    run.population = population;
+    run.random = seededRandom(1);
+    populationChanged(run);
+    RandomState plainRandom = run.random;
+    for (int step = 0; step < 300; ++step) {
+      bool masked = false;
+      const Onset expected = plainStep(s, plainRandom, population, AllTogether, 70, 0, masked);
+      ASSERT_EQ(schedule(1), (std::vector<Onset>{expected}))
+          << "offset " << offset << " step " << step;
+      ASSERT_TRUE(sameState(run.random, plainRandom)) << "offset " << offset << " step " << step;
     }
   }
 }

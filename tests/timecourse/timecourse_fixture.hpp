@@ -49,6 +49,7 @@ class TimeCourseTest : public MachineTest {
     simSettings().individualCount = static_cast<std::int16_t>(chorus.count);
     chorus.settings = simSettings();
     chorus.random = randomState();
+    populationChanged(chorus);
   }
 
   // No noise, in the process's settings and in the run's.
