@@ -15,6 +15,7 @@
 #include "chorus/chorus.hpp"
 #include "model/oscillator.hpp"
 #include "model/settings.hpp"
+#include "model/settings_file.hpp"
 #include "model/settings_table.hpp"
 #include "platform/numbers.hpp"
 #include "platform/plain_decimal.hpp"
@@ -37,19 +38,6 @@ std::string modeNames(RunModeSet set) {
 bool contradictsMode(const SettingInfo& setting, RunMode mode, double value) {
   if (setting.name != "fourNeighbours") return false;
   return (mode == PlaneFour && value == 0) || (mode == PlaneEight && value != 0);
-}
-
-std::string allowedValues(const SettingInfo& setting) {
-  switch (setting.kind) {
-    case SettingKind::Boolean:
-      return "0, 1, true or false";
-    case SettingKind::Whole:
-      return "a whole number from " + std::to_string(static_cast<long>(setting.low)) + " to " +
-             std::to_string(static_cast<long>(setting.high));
-    case SettingKind::Real:
-      break;
-  }
-  return "a number from " + formatReal(setting.low, 1, 1) + " to " + formatReal(setting.high, 1, 1);
 }
 
 bool parseValue(const SettingInfo& setting, const std::string& text, double& value) {
@@ -155,10 +143,7 @@ std::string batchSettingsHelp() {
   for (const BatchModeInfo& m : batchModes()) everyMode |= runModeBit(m.mode);
   std::vector<std::string> common;
   for (const SettingInfo& s : settingsTable()) {
-    std::string name(s.name);
-    name.resize(18, ' ');
-    std::string line = "  " + name + allowedValues(s);
-    if (!s.unit.empty()) line.append(" [").append(s.unit).append("]");
+    std::string line = settingHelpLine(s);
     if ((s.readBy & everyMode) == everyMode) {
       common.emplace_back(s.name);
     } else {
@@ -198,7 +183,7 @@ bool applyBatchSetting(SimSettings& settings, RunMode mode, const std::string& a
     if (name != setting.name) continue;
     double value = 0;
     if (equals == std::string::npos || !parseValue(setting, assignment.substr(equals + 1), value)) {
-      error = "--set " + assignment + ": " + name + " takes " + allowedValues(setting);
+      error = "--set " + assignment + ": " + name + " takes " + settingRangeText(setting);
       return false;
     }
     const std::string modeName(batchModeInfo(mode).name);

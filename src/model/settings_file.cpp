@@ -24,6 +24,27 @@ std::vector<std::string> splitFields(const std::string& line) {
 
 }  // namespace
 
+std::string settingRangeText(const SettingInfo& setting) {
+  switch (setting.kind) {
+    case SettingKind::Boolean:
+      return "0, 1, true or false";
+    case SettingKind::Whole:
+      return "a whole number from " + std::to_string(static_cast<long>(setting.low)) + " to " +
+             std::to_string(static_cast<long>(setting.high));
+    case SettingKind::Real:
+      break;
+  }
+  return "a number from " + formatReal(setting.low, 1, 1) + " to " + formatReal(setting.high, 1, 1);
+}
+
+std::string settingHelpLine(const SettingInfo& setting) {
+  std::string name(setting.name);
+  name.resize(18, ' ');
+  std::string line = "  " + name + settingRangeText(setting);
+  if (!setting.unit.empty()) line.append(" [").append(setting.unit).append("]");
+  return line + ", default " + settingText(setting, SimSettings{});
+}
+
 bool applySetting(SimSettings& settings, const SettingInfo& setting, const std::string& text) {
   double value = 0;
   switch (setting.kind) {

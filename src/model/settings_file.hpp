@@ -25,4 +25,9 @@ bool readSettingsFile(const std::string& path, std::vector<SettingAssignment>& r
 // numbers and reals in plain decimal) and stores it; false otherwise.
 bool applySetting(SimSettings& settings, const SettingInfo& setting, const std::string& value);
 
+// What the setting takes: "0, 1, true or false", "a whole number from 1 to 200", ...
+std::string settingRangeText(const SettingInfo& setting);
+// One line of a program's --help: name, range, unit and default.
+std::string settingHelpLine(const SettingInfo& setting);
+
 }  // namespace zirp

@@ -129,7 +129,12 @@ int run(int argc, char** argv) {
                  "Start with the settings of a summary row of zirpenchor-batch (a table's first "
                  "row with its header) or of NAME=VALUE lines, instead of the defaults")
       ->type_name("FILE");
-  app.footer(std::string(kKeySummary) + "\n" + kExitCodes);
+  std::string settingsList =
+      "\nSettings of --settings FILE (NAME=VALUE lines, or a summary row of zirpenchor-batch):\n";
+  for (const zirp::SettingInfo& s : zirp::settingsTable()) {
+    settingsList += zirp::settingHelpLine(s) + "\n";
+  }
+  app.footer(std::string(kKeySummary) + "\n" + kExitCodes + settingsList);
 
   try {
     app.parse(argc, argv);

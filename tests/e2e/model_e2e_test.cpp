@@ -87,5 +87,22 @@ TEST(SettingsFileRun, TheDialogsStartWithTheFilesValues) {
             "(see --help)\n");
 }
 
+TEST(SettingsFileRun, BothProgramsHelpListEverySettingWithRangeUnitAndDefault) {
+  const std::string dir = scratchDir("settings_help");
+  const RunResult desktop = runProgram({"--help"}, RunOptions{dir, false, {}, {}});
+  const RunResult batch =
+      runExecutable(ZIRP_BATCH_BINARY, {"--help"}, RunOptions{dir, false, {}, {}}, dir);
+  ASSERT_EQ(desktop.exitCode, 0);
+  ASSERT_EQ(batch.exitCode, 0);
+  for (const char* line :
+       {"  individualCount   a whole number from 1 to 200 [individuals], default 16",
+        "  phaseSpread       a number from 0.0 to 0.5 [fraction of a period], default 0.02",
+        "  gridTorus         0, 1, true or false, default 1",
+        "  cellSize          a whole number from 1 to 20 [pixels], default 6"}) {
+    EXPECT_NE(desktop.out.find(line), std::string::npos) << line;
+    EXPECT_NE(batch.out.find(line), std::string::npos) << line;
+  }
+}
+
 }  // namespace
 }  // namespace zirp::e2e
