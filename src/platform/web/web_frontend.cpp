@@ -45,10 +45,10 @@ EM_JS(void, pageChirp, (double pitchHz, double pan, int durationMs), {
 });
 // clang-format on
 
-constexpr std::int64_t kFrameMicros = 1'000'000 / 60;
-// While the program computes without waiting (the automaton, the strip chart), a frame
-// costs its steps; half the rate is still smooth.
-constexpr std::int64_t kBusyFrameMicros = 1'000'000 / 30;
+// Thirty frames a second: smooth for chirps of a quarter second and for typing, and half
+// the page's cost of sixty (each frame is a copy, an upload and a composite on the page's
+// one thread, which the program's steps share).
+constexpr std::int64_t kFrameMicros = 1'000'000 / 30;
 // The longest the program runs before the page gets its turn: input and frames stay
 // smooth, and a yield costs far less than this.
 constexpr std::int64_t kSliceMicros = 12'000;
@@ -89,7 +89,7 @@ class Web final : public WebFrontend {
   void pump(KeyQueue& keys) override {
     const std::int64_t wall = wallMicros();
     if (wall >= nextYield_) {
-      presentIfDue(wall, kBusyFrameMicros);
+      presentIfDue(wall);
       pageYield();
       nextYield_ = wallMicros() + kSliceMicros;
     }
@@ -114,8 +114,13 @@ class Web final : public WebFrontend {
       const std::int64_t now = nowMicros();
       if (!gPendingKeys.empty() || gPauseRequests != 0 || now >= deadlineMicros) return;
       std::int64_t wait = deadlineMicros - now;
+      // Nobody sees what the program does between two frames, so without chirps to be
+      // heard on time it wakes no sooner than the next frame's slot (a key wakes it at
+      // once) and catches up then: a chorus of 200 wakes 30 times a second, not 100.
+      const std::int64_t untilFrame = lastPresent_ + kFrameMicros - wall;
+      if (!machine().chirpSounds) wait = std::max(wait, untilFrame);
       // A change that came too early for the last frame is shown when its slot opens.
-      if (screenChanged()) wait = std::min(wait, lastPresent_ + kFrameMicros - wall);
+      if (screenChanged()) wait = std::min(wait, untilFrame);
       pageSleep(static_cast<double>(std::max<std::int64_t>(wait, 0)) / 1000.0);
       nextYield_ = wallMicros() + kSliceMicros;
     }
@@ -155,8 +160,8 @@ class Web final : public WebFrontend {
            m.text.cursorY != lastText_.cursorY;
   }
 
-  void presentIfDue(std::int64_t wall, std::int64_t frameMicros = kFrameMicros) {
-    if (wall >= lastPresent_ + frameMicros && screenChanged()) present(wall);
+  void presentIfDue(std::int64_t wall) {
+    if (wall >= lastPresent_ + kFrameMicros && screenChanged()) present(wall);
   }
 
   void present(std::int64_t wall) {
