@@ -14,6 +14,7 @@
 #include "platform/machine.hpp"
 #include "platform/output_file.hpp"
 #include "platform/standard_descriptors.hpp"
+#include "platform/temporary_files.hpp"
 #include "zirp_version.hpp"
 
 namespace {
@@ -159,6 +160,7 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   zirp::keepStandardDescriptorsTaken();
+  zirp::removeTemporariesOnSignals();
   std::ios::sync_with_stdio(false);
   try {
     return run(argc, argv);

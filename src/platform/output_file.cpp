@@ -12,6 +12,8 @@
 #include <cstring>
 #include <iostream>
 
+#include "platform/temporary_files.hpp"
+
 namespace zirp {
 
 std::string cannotWrite(const std::string& path, const std::string& reason) {
@@ -47,15 +49,43 @@ int createReplacement(const std::string& path, std::string& temporary, std::stri
     error = cannotWrite(path, std::strerror(errno));
     return -1;
   }
-  const mode_t umaskBits = umask(0);
-  umask(umaskBits);
-  if (fchmod(fd, 0666 & ~umaskBits) != 0) {
+  holdTemporary(temporary);
+  // A file that is replaced keeps its permissions and, where we may set them (as root, or
+  // a group of ours), its owner and group: private results stay private.
+  struct stat target {};
+  mode_t mode = 0;
+  if (::lstat(path.c_str(), &target) == 0) {
+    if (fchown(fd, target.st_uid, target.st_gid) != 0 &&
+        fchown(fd, static_cast<uid_t>(-1), target.st_gid) != 0) {
+      // Neither may be set: the new file is ours, with the target's permissions.
+    }
+    mode = target.st_mode & 0777;
+  } else {
+    const mode_t umaskBits = umask(0);
+    umask(umaskBits);
+    mode = 0666 & ~umaskBits;
+  }
+  if (fchmod(fd, mode) != 0) {
     error = cannotWrite(path, std::strerror(errno));
     close(fd);
-    unlink(temporary.c_str());
+    dropReplacement(temporary);
     return -1;
   }
   return fd;
+}
+
+bool putReplacementInPlace(const std::string& temporary, const std::string& path) {
+  const bool moved = ::rename(temporary.c_str(), path.c_str()) == 0;
+  const int reason = errno;
+  // Released only once renamed, so that a signal before that still removes it.
+  if (moved) releaseTemporary(temporary);
+  errno = reason;
+  return moved;
+}
+
+void dropReplacement(const std::string& temporary) {
+  ::unlink(temporary.c_str());
+  releaseTemporary(temporary);
 }
 
 bool writeOutputFile(const std::string& path, std::string_view content, std::string& error) {
@@ -67,7 +97,7 @@ bool writeOutputFile(const std::string& path, std::string_view content, std::str
   if (fd < 0) return false;
   const auto fail = [&](int reason, const char* otherwise) {
     error = cannotWrite(path, reason != 0 ? std::strerror(reason) : otherwise);
-    unlink(temporary.c_str());
+    dropReplacement(temporary);
     return false;
   };
   std::size_t done = 0;
@@ -82,7 +112,7 @@ bool writeOutputFile(const std::string& path, std::string_view content, std::str
     done += static_cast<std::size_t>(n);
   }
   if (close(fd) != 0) return fail(errno, "");
-  if (rename(temporary.c_str(), path.c_str()) != 0) return fail(errno, "");
+  if (!putReplacementInPlace(temporary, path)) return fail(errno, "");
   return true;
 }
 
@@ -189,13 +219,12 @@ void openMemoryOutput(OutputFile& file, std::string& target) {
 bool commitOutput(OutputFile& file, std::string& error) {
   if (!outputOpen(file)) return true;
   bool written = closeCsv(file.csv);
-  if (written && !file.tempPath.empty() &&
-      std::rename(file.tempPath.c_str(), file.path.c_str()) != 0) {
+  if (written && !file.tempPath.empty() && !putReplacementInPlace(file.tempPath, file.path)) {
     file.csv.error = file.path + ": " + std::strerror(errno);
     written = false;
   }
   if (!written) {
-    if (!file.tempPath.empty()) ::unlink(file.tempPath.c_str());
+    if (!file.tempPath.empty()) dropReplacement(file.tempPath);
     error = "cannot write " + file.csv.error;
   }
   file.tempPath.clear();
@@ -210,7 +239,7 @@ void discardOutput(OutputFile& file) {
   }
   file.csv.next = file.csv.buffer.get();  // what is buffered goes nowhere
   closeCsv(file.csv);
-  ::unlink(file.tempPath.c_str());
+  dropReplacement(file.tempPath);
   file.tempPath.clear();
 }
 

@@ -23,9 +23,16 @@ bool checkOutputPath(const std::string& path, std::string& error);
 
 // The new file that is to replace `path`, once it is whole: checks `path` as
 // checkOutputPath does, then creates an empty file beside it (the same file system, so a
-// rename moves it over) with the permissions a plain create of `path` would give. Returns
-// its descriptor and sets `temporary` to its name, or -1 with `error` set.
+// rename moves it over) with the target's permissions and, where the program may set them,
+// its owner and group (a new target: the permissions a plain create would give). Returns
+// its descriptor and sets `temporary` to its name, or -1 with `error` set. The rename
+// replaces the name only: other hard links to the old file keep the old content.
 int createReplacement(const std::string& path, std::string& temporary, std::string& error);
+// Renames a whole replacement over its target (false with errno set when that failed, the
+// replacement still there), or removes one that is not to be used; either way a signal
+// no longer removes it.
+bool putReplacementInPlace(const std::string& temporary, const std::string& path);
+void dropReplacement(const std::string& temporary);
 
 // Writes `content` to `path` (created or replaced, whole or not at all: a failure leaves
 // what stood there); false with `error` set on refusal or on any failed write or close.

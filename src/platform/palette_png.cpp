@@ -96,7 +96,7 @@ bool writePalettePng(const std::string& path, const Picture& picture, std::strin
   if (!file) {
     error = cannotWrite(path, std::strerror(errno));
     close(fd);
-    std::remove(temporary.c_str());
+    dropReplacement(temporary);
     return false;
   }
   const char* pngError = nullptr;
@@ -108,12 +108,12 @@ bool writePalettePng(const std::string& path, const Picture& picture, std::strin
     // The system's reason where there is one; libpng's own otherwise.
     const int reason = !written ? writeErrno : errno;
     error = cannotWrite(path, reason == 0 && pngError ? pngError : std::strerror(reason));
-    std::remove(temporary.c_str());
+    dropReplacement(temporary);
     return false;
   }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+  if (!putReplacementInPlace(temporary, path)) {
     error = cannotWrite(path, std::strerror(errno));
-    std::remove(temporary.c_str());
+    dropReplacement(temporary);
     return false;
   }
   return true;

@@ -9,6 +9,7 @@
 #include "platform/output_file.hpp"
 #include "platform/plain_decimal_option.hpp"
 #include "platform/standard_descriptors.hpp"
+#include "platform/temporary_files.hpp"
 #include "plot/sweep_plot.hpp"
 #include "zirp_version.hpp"
 
@@ -99,6 +100,7 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   zirp::keepStandardDescriptorsTaken();
+  zirp::removeTemporariesOnSignals();
   try {
     return run(argc, argv);
   } catch (const std::exception& error) {

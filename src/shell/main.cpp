@@ -21,6 +21,7 @@
 #include "platform/random.hpp"
 #include "platform/sdl/sdl_frontend.hpp"
 #include "platform/standard_descriptors.hpp"
+#include "platform/temporary_files.hpp"
 #include "shell/shell.hpp"
 #include "zirp_version.hpp"
 
@@ -219,6 +220,7 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   zirp::keepStandardDescriptorsTaken();
+  zirp::removeTemporariesOnSignals();
   int exitCode = 1;
   try {
     exitCode = run(argc, argv);
