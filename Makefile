@@ -7,6 +7,8 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PRESET ?= release
 ARGS ?=
 PREFIX ?= /usr/local
+# Through the environment, so that the shell sees the prefix as one word, blanks and all.
+export PREFIX
 PROGRAMS := zirpenchor zirpenchor-batch zirpenchor-sweep-plot zirpenchor-stats man_pages
 
 # The web page: Debian's emscripten builds it; its tests drive Debian's chromium through
@@ -90,11 +92,7 @@ tsan: deps
 # prefix is not writable).
 install: programs
 	cmake --build --preset $(PRESET) --target zirp_python
-	@if [ -w "$$(d=$(PREFIX); while [ ! -e "$$d" ]; do d=$$(dirname "$$d"); done; echo "$$d")" ]; then \
-	  cmake --install build/$(PRESET) --prefix "$(PREFIX)"; \
-	else \
-	  $(SUDO) cmake --install build/$(PRESET) --prefix "$(PREFIX)"; \
-	fi
+	bash tools/install_prefix.sh build/$(PRESET) "$$PREFIX"
 
 # Long fuzzing and key storms (CI runs short ones): FUZZ_SECONDS per fuzz target, and
 # SCRIPTS random key scripts of KEYS keys through the sanitizer build.

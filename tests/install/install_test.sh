@@ -4,9 +4,11 @@
 # With PYTHON, the Python module is imported from SITE_FOLDER under the prefix too.
 set -euo pipefail
 build=${1:?usage: install_test.sh BUILD_DIR}
-prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
-cmake --install "$build" --prefix "$prefix" >/dev/null
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+# A prefix with a blank in it, which does not exist yet, installed as `make install` does.
+prefix="$scratch/with blank/prefix"
+bash "$(dirname "$0")/../../tools/install_prefix.sh" "$build" "$prefix" >/dev/null
 for program in zirpenchor zirpenchor-batch zirpenchor-sweep-plot zirpenchor-stats; do
   [ -x "$prefix/bin/$program" ] || { echo "install_test: $program not in $prefix/bin" >&2; exit 1; }
   version=$(cd / && "$prefix/bin/$program" --version)
