@@ -9,6 +9,7 @@
 #include "fieldstats/field_onsets.hpp"
 #include "platform/output_file.hpp"
 #include "platform/standard_descriptors.hpp"
+#include "platform/temporary_files.hpp"
 #include "zirp_version.hpp"
 
 namespace {
@@ -109,6 +110,7 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   zirp::keepStandardDescriptorsTaken();
+  zirp::removeTemporariesOnSignals();
   std::ios::sync_with_stdio(false);
   try {
     return run(argc, argv);
