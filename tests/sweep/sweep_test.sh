@@ -42,6 +42,50 @@ done
 bash "$source_dir/docs/sweep.slurm" --join rows joined.csv
 cmp first.csv joined.csv || fail "the Slurm rows joined differ from the parallel table"
 
+# Parameter files a hand may well write: blank lines are skipped (the same table), a third
+# column and a file without runs are refused before anything runs, and a failed run
+# leaves no table that looks complete (an older one stays).
+{ echo; sed -n 1,3p params.txt; echo "   "; sed -n '4,$p' params.txt; echo; } >blanks.txt
+bash "$source_dir/docs/sweep.sh" blanks.txt blanks.csv
+cmp first.csv blanks.csv || fail "blank lines changed the table"
+expect_refused() {  # CODE MESSAGE COMMAND...
+  local code=$1 message=$2 status=0
+  shift 2
+  "$@" >out.txt 2>err.txt || status=$?
+  [ "$status" = "$code" ] || fail "$* exited $status, not $code: $(cat err.txt)"
+  grep -qF -- "$message" err.txt || fail "$* said: $(cat err.txt)"
+}
+printf '1 0.01\n2 0.01 0.5\n' >third.txt
+expect_refused 2 "third.txt line 2: expected SEED SHIFTSPREAD, found 3 fields" \
+  bash "$source_dir/docs/sweep.sh" third.txt third.csv
+: >empty.txt
+expect_refused 2 "empty.txt holds no run" bash "$source_dir/docs/sweep.sh" empty.txt empty.csv
+printf '1 0.01\n2 7\n3 0.01\n' >failing.txt
+echo old >failing.csv
+expect_refused 1 "a run failed; failing.csv was not written" \
+  bash "$source_dir/docs/sweep.sh" failing.txt failing.csv
+[ "$(cat failing.csv)" = old ] || fail "a failed sweep replaced the table"
+for t in third empty; do [ ! -e "$t.csv" ] || fail "a refused sweep wrote $t.csv"; done
+ls | grep -q partial && fail "a partial table was left: $(ls)"
+
+# The Slurm join: blank lines count no task; a task that failed or never ran is named, and
+# no table is written.
+for task in 1 2 3 4 5 6; do
+  SLURM_ARRAY_TASK_ID=$task bash "$source_dir/docs/sweep.slurm" blanks.txt blank_rows
+done
+bash "$source_dir/docs/sweep.slurm" --join blank_rows blank_joined.csv
+cmp first.csv blank_joined.csv || fail "the Slurm rows of a file with blank lines differ"
+expect_refused 2 "task 7: blanks.txt holds 6 runs" \
+  env SLURM_ARRAY_TASK_ID=7 bash "$source_dir/docs/sweep.slurm" blanks.txt blank_rows
+for task in 1 3; do SLURM_ARRAY_TASK_ID=$task bash "$source_dir/docs/sweep.slurm" failing.txt \
+  failing_rows; done
+expect_refused 2 "" env SLURM_ARRAY_TASK_ID=2 bash "$source_dir/docs/sweep.slurm" failing.txt \
+  failing_rows
+expect_refused 1 "no row from task 2 of 3 in failing_rows; failing_joined.csv was not written" \
+  bash "$source_dir/docs/sweep.slurm" --join failing_rows failing_joined.csv
+[ ! -e failing_joined.csv ] || fail "a join with a task missing wrote the table"
+expect_refused 1 "no task has run" bash "$source_dir/docs/sweep.slurm" --join nothing x.csv
+
 zirpenchor-sweep-plot first.csv --x shiftSpread --y mean_order_parameter --plot sweep.png
 [ "$(head -c 8 sweep.png | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
   fail "the sweep's figure is no PNG"
