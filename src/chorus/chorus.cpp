@@ -355,6 +355,24 @@ void populationChanged(ChorusRun& run) {
   run.senders.maskedInARow = 0;
 }
 
+namespace {
+
+// The line and the plane: a few hearers move far in any order at every chirp, so the
+// scan costs less than keeping one.
+void scheduleNeighbourChirp(ChorusRun& run, RunMode coupling) {
+  Population& population = run.population;
+  const SimSettings& s = run.settings;
+  const SenderScan scan = scanForSender(population, run.count, s.chirpDuration);
+  const HearerList hearers = hearersOf(coupling, scan.sender, run.count, run.side);
+  applyPhaseResponses(s, run.random, population, hearers.numbers.data(), hearers.count, scan.due);
+  Oscillator& chirper = population[scan.sender];
+  chirper.cycleStart = scan.due;
+  appendEvent(run.events, run.onsetQueue, scan.due, scan.sender, chirper.x, chirper.y);
+  ++run.scheduledChirps;
+}
+
+}  // namespace
+
 void scheduleOneChirp(ChorusRun& run) {
   assert(run.count >= 1);
   SenderOrder& order = run.senders;
@@ -362,14 +380,7 @@ void scheduleOneChirp(ChorusRun& run) {
   const SimSettings& s = run.settings;
   const RunMode coupling = chorusCoupling(run.mode);
   if (coupling != AllTogether) {
-    // A few hearers move far in the order at every chirp: the scan costs less.
-    const SenderScan scan = scanForSender(population, run.count, s.chirpDuration);
-    const HearerList hearers = hearersOf(coupling, scan.sender, run.count, run.side);
-    applyPhaseResponses(s, run.random, population, hearers.numbers.data(), hearers.count, scan.due);
-    Oscillator& chirper = population[scan.sender];
-    chirper.cycleStart = scan.due;
-    appendEvent(run.events, run.onsetQueue, scan.due, scan.sender, chirper.x, chirper.y);
-    ++run.scheduledChirps;
+    scheduleNeighbourChirp(run, coupling);
     return;
   }
   if (order.valid && order.count != run.count) order.valid = false;
