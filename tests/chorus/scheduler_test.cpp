@@ -181,7 +181,7 @@ TEST_F(SchedulerTest, UnheardStretchesAcrossTheWrapOfTheTimeFollowThePlainRules)
     Population population{};
     for (int i = 1; i <= 70; ++i) {
       population[i].period = 1000;
-      population[i].cycleStart = static_cast<Millis>(INT32_MAX - offset + 10 * (i - 1));
+      population[i].cycleStart = wrappingAdd(INT32_MAX - offset, 10 * (i - 1));
     }
     finishChorus(run);
     run.mode = AllTogether;
