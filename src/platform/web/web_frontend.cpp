@@ -49,9 +49,10 @@ EM_JS(void, pageChirp, (double pitchHz, double pan, int durationMs), {
 // the page's cost of sixty (each frame is a copy, an upload and a composite on the page's
 // one thread, which the program's steps share).
 constexpr std::int64_t kFrameMicros = 1'000'000 / 30;
-// The longest the program runs before the page gets its turn: input and frames stay
-// smooth, and a yield costs far less than this.
-constexpr std::int64_t kSliceMicros = 12'000;
+// The longest the program runs before the page gets its turn: about a frame, so that a
+// busy run still shows every frame and answers a key within one; a yield unwinds and
+// rewinds the program's stack, which costs more than its own time when done too often.
+constexpr std::int64_t kSliceMicros = 30'000;
 constexpr double kMaxSleepMs = 1'000'000'000.0;
 
 std::int64_t wallMicros() {
