@@ -1,6 +1,13 @@
 // The research options, their help, and the checks across them.
 #include "batch/research_options.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <iterator>
+#include <system_error>
+
 #include "platform/numbers.hpp"
 #include "platform/plain_decimal_option.hpp"
 #include "plot/plot_axes.hpp"
@@ -29,27 +36,74 @@ bool parseSize(const std::string& text, int& width, int& height) {
   return true;
 }
 
+// `path` when it names standard output under another name (/dev/stdout, /dev/fd/1, or the
+// very file standard output was sent to): "-", so that the one-output rule sees it. Not
+// /dev/null, which any number of outputs may share.
+std::string standardOutputAsDash(const std::string& path) {
+  if (path.empty() || path == "-" || path == "none") return path;
+  struct stat out {
+  }, named{}, null{};
+  if (::fstat(STDOUT_FILENO, &out) != 0 || ::stat(path.c_str(), &named) != 0) return path;
+  if (out.st_dev != named.st_dev || out.st_ino != named.st_ino) return path;
+  if (::stat("/dev/null", &null) == 0 && null.st_dev == named.st_dev && null.st_ino == named.st_ino)
+    return path;
+  return "-";
+}
+
+// What a file output's path names: the file itself where it exists (links resolved, so
+// that two names of one file match), otherwise the absolute path with its folders
+// resolved. Empty for outputs that may share what they name (none, -, /dev/null).
+std::string identityOf(const std::string& path) {
+  if (path.empty() || path == "-" || path == "none") return "";
+  struct stat named {
+  }, null{};
+  if (::stat(path.c_str(), &named) == 0) {
+    if (::stat("/dev/null", &null) == 0 && null.st_dev == named.st_dev &&
+        null.st_ino == named.st_ino)
+      return "";
+    return "file " + std::to_string(named.st_dev) + ":" + std::to_string(named.st_ino);
+  }
+  std::error_code failed;
+  const std::filesystem::path resolved =
+      std::filesystem::weakly_canonical(std::filesystem::absolute(path, failed), failed);
+  return failed ? "path " + path : "path " + resolved.string();
+}
+
+// Refuses an empty file name, which would silently write nothing.
+CLI::Validator fileNameGiven(const char* what) {
+  return CLI::Validator(
+      [what](std::string& text) {
+        return text.empty() ? std::string("needs ") + what + ", not an empty name" : std::string();
+      },
+      "");
+}
+
 }  // namespace
 
 void addResearchOptions(CLI::App& app, ResearchOptions& o) {
   app.add_option("--events", o.events,
                  "The chirps as CSV to FILE, - (standard output, the default) or none")
-      ->type_name("FILE|-|none");
+      ->type_name("FILE|-|none")
+      ->check(fileNameGiven("a file name, - or none"));
   app.add_option("--summary", o.summary,
                  "One CSV row of the run's settings and statistics, with a header, to FILE or -")
-      ->type_name("FILE|-");
+      ->type_name("FILE|-")
+      ->check(fileNameGiven("a file name or -"));
   app.add_flag("--no-header", o.noHeader,
                "Leave the summary's header out, so that rows of many runs make one table");
   app.add_option("--timeline", o.timeline,
                  "CSV time_ms,order_parameter,r2 (R1 and R2) at every sample, to FILE or -")
-      ->type_name("FILE|-");
+      ->type_name("FILE|-")
+      ->check(fileNameGiven("a file name or -"));
   app.add_option("--individuals", o.individuals,
                  "CSV of each individual's chirps, clusters, leads and periods, to FILE or -")
-      ->type_name("FILE|-");
+      ->type_name("FILE|-")
+      ->check(fileNameGiven("a file name or -"));
   app.add_option("--plot", o.plot,
                  "A figure of the run: chirps over time above the order parameter; PNG, SVG "
                  "or PDF by the file's extension")
-      ->type_name("FILE.png|FILE.svg|FILE.pdf");
+      ->type_name("FILE.png|FILE.svg|FILE.pdf")
+      ->check(fileNameGiven("a file name"));
   app.add_option("--plot-size", o.plotSize,
                  "Width x height of the plot (pixels or points, 100 to 10000; default 1200x800)")
       ->type_name("WxH");
@@ -142,15 +196,35 @@ bool checkResearchOptions(const ResearchOptions& options, CheckedResearchOptions
     error = "--plot-size " + options.plotSize + ": takes WIDTHxHEIGHT, each from 100 to 10000";
     return false;
   }
-  const std::string* outputs[] = {&options.summary, &options.timeline, &options.individuals,
-                                  &options.plot};
-  int onStandardOutput = options.events == "-";
-  for (const std::string* path : outputs) {
-    if (*path == "-") ++onStandardOutput;
+  ResearchOptions& o = checked.options;
+  struct Named {
+    const char* option;
+    std::string* path;
+  };
+  const Named outputs[] = {{"--events", &o.events},
+                           {"--summary", &o.summary},
+                           {"--timeline", &o.timeline},
+                           {"--individuals", &o.individuals},
+                           {"--plot", &o.plot}};
+  int onStandardOutput = 0;
+  for (const Named& output : outputs) {
+    *output.path = standardOutputAsDash(*output.path);
+    if (*output.path == "-") ++onStandardOutput;
+  }
+  // Two outputs into one file: the second rename would silently drop the first.
+  for (std::size_t a = 0; a < std::size(outputs); ++a) {
+    const std::string first = identityOf(*outputs[a].path);
+    for (std::size_t b = a + 1; b < std::size(outputs) && !first.empty(); ++b) {
+      if (identityOf(*outputs[b].path) == first) {
+        error = std::string(outputs[a].option) + " and " + outputs[b].option +
+                " name the same file: " + *outputs[b].path;
+        return false;
+      }
+    }
   }
   // Not given, the events go to standard output unless another output does.
-  if (options.events.empty()) checked.options.events = onStandardOutput > 0 ? "none" : "-";
-  if (options.plot == "-") {
+  if (options.events.empty()) o.events = onStandardOutput > 0 ? "none" : "-";
+  if (o.plot == "-") {
     error = "--plot needs a file name ending in .png, .svg or .pdf";
     return false;
   }

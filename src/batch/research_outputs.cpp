@@ -76,18 +76,18 @@ bool openResearchOutputs(ResearchOutputs& o, const ResearchOptions& options,
   o.plotWidth = checked.plotWidth;
   o.plotHeight = checked.plotHeight;
   const bool opened = openIfGiven(o.events, o.options.events, error) &&
-                      openIfGiven(o.summary, options.summary, error) &&
-                      openIfGiven(o.timeline, options.timeline, error) &&
-                      openIfGiven(o.individuals, options.individuals, error);
+                      openIfGiven(o.summary, o.options.summary, error) &&
+                      openIfGiven(o.timeline, o.options.timeline, error) &&
+                      openIfGiven(o.individuals, o.options.individuals, error);
   OutputFile plotFile;
   if (!opened) {
     discardResearchOutputs(o);
     return false;
   }
-  if (!options.plot.empty()) {
+  if (!o.options.plot.empty()) {
     o.plot = std::make_unique<RunPlot>();
     // Opened only to find out now whether it can be written.
-    if (!openOutput(plotFile, options.plot, error)) {
+    if (!openOutput(plotFile, o.options.plot, error)) {
       discardResearchOutputs(o);
       return false;
     }
@@ -287,8 +287,10 @@ bool finishResearchOutputs(ResearchOutputs& o, std::string& error) {
   finishChorusStats(o.stats);
   if (outputOpen(o.summary)) writeSummary(o);
   if (outputOpen(o.individuals)) writeIndividuals(o);
+  // Every output is written out and closed first, and only when none was lost are they all
+  // put in place: a summary never stands complete beside a lost timeline.
+  OutputFile plotFile;
   if (o.plot) {
-    OutputFile plotFile;
     if (!openOutput(plotFile, o.options.plot, error)) {
       discardResearchOutputs(o);
       return false;
@@ -305,13 +307,18 @@ bool finishResearchOutputs(ResearchOutputs& o, std::string& error) {
       discardResearchOutputs(o);
       return false;
     }
-    if (!commitOutput(plotFile, error)) {
+  }
+  OutputFile* const files[] = {&o.events, &o.summary, &o.timeline, &o.individuals, &plotFile};
+  for (OutputFile* f : files) {
+    if (!closeOutput(*f, error)) {
+      discardOutput(plotFile);
       discardResearchOutputs(o);
       return false;
     }
   }
-  for (OutputFile* f : {&o.events, &o.summary, &o.timeline, &o.individuals}) {
-    if (!commitOutput(*f, error)) {
+  for (OutputFile* f : files) {
+    if (!placeOutput(*f, error)) {
+      discardOutput(plotFile);
       discardResearchOutputs(o);
       return false;
     }

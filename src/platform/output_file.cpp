@@ -216,23 +216,37 @@ void openMemoryOutput(OutputFile& file, std::string& target) {
   attachCsvMemory(file.csv, target, "memory");
 }
 
-bool commitOutput(OutputFile& file, std::string& error) {
+bool closeOutput(OutputFile& file, std::string& error) {
   if (!outputOpen(file)) return true;
-  bool written = closeCsv(file.csv);
-  if (written && !file.tempPath.empty() && !putReplacementInPlace(file.tempPath, file.path)) {
-    file.csv.error = file.path + ": " + std::strerror(errno);
-    written = false;
-  }
-  if (!written) {
-    if (!file.tempPath.empty()) dropReplacement(file.tempPath);
-    error = "cannot write " + file.csv.error;
+  if (closeCsv(file.csv)) return true;
+  if (!file.tempPath.empty()) dropReplacement(file.tempPath);
+  file.tempPath.clear();
+  error = "cannot write " + file.csv.error;
+  return false;
+}
+
+bool placeOutput(OutputFile& file, std::string& error) {
+  if (file.tempPath.empty()) return true;
+  const bool placed = putReplacementInPlace(file.tempPath, file.path);
+  if (!placed) {
+    error = cannotWrite(file.path, std::strerror(errno));
+    dropReplacement(file.tempPath);
   }
   file.tempPath.clear();
-  return written;
+  return placed;
+}
+
+bool commitOutput(OutputFile& file, std::string& error) {
+  return closeOutput(file, error) && placeOutput(file, error);
 }
 
 void discardOutput(OutputFile& file) {
-  if (!outputOpen(file)) return;
+  if (!outputOpen(file)) {
+    // Closed whole, but not to be put in place after all.
+    if (!file.tempPath.empty()) dropReplacement(file.tempPath);
+    file.tempPath.clear();
+    return;
+  }
   if (file.tempPath.empty()) {
     closeCsv(file.csv);
     return;

@@ -70,6 +70,12 @@ inline bool outputOpen(const OutputFile& file) {
 // Writes out what is buffered, closes and renames into place. False with `error` set
 // when any write or the close failed; the temporary file is then removed.
 bool commitOutput(OutputFile& file, std::string& error);
+// commitOutput in two steps, for outputs that are put in place together or not at all:
+// closeOutput writes out and closes (false with `error` when anything was lost; the
+// temporary is then removed), placeOutput renames a closed one into place. A closed
+// output that is not to be placed after all is removed by discardOutput.
+bool closeOutput(OutputFile& file, std::string& error);
+bool placeOutput(OutputFile& file, std::string& error);
 // After a refused or failed run: closes and removes what was written under the temporary
 // name. Standard output gets what was made so far, as it would have without buffering.
 void discardOutput(OutputFile& file);

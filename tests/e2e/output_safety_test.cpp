@@ -140,6 +140,18 @@ INSTANTIATE_TEST_SUITE_P(
         FullFileSystemCase{"BatchEvents",
                            "\"$3\" --mode all --seed 1 --chirps 100000 --events \"$1/e.csv\"",
                            "zirpenchor-batch: ", "e.csv"},
+        // A lost timeline: the summary, beside the tmpfs and complete, is not put in place
+        // either (the script names it on standard error if it is).
+        FullFileSystemCase{"BatchTimelineLost",
+                           "\"$3\" --mode all --seed 5 --chirps 1000000 --events none --summary "
+                           "\"$4/s.csv\" --timeline \"$1/t.csv\" --sample 1\n"
+                           "r=$?; ls \"$4\" | grep '^s\\.csv' >&2; (exit $r)",
+                           "zirpenchor-batch: ", "t.csv"},
+        FullFileSystemCase{"GridTimelineLost",
+                           "\"$3\" --mode ca2 --seed 5 --steps 100000 --summary \"$4/s.csv\" "
+                           "--timeline \"$1/t.csv\" --sample 1\n"
+                           "r=$?; ls \"$4\" | grep '^s\\.csv' >&2; (exit $r)",
+                           "zirpenchor-batch: ", "t.csv"},
         FullFileSystemCase{"Shot",
                            "dd if=/dev/zero of=\"$1/fill\" bs=4k 2>/dev/null\n"
                            "\"$2\" --headless --seed 1 --keys \"<shot $1/a.png>X\"",

@@ -339,6 +339,24 @@ struct RefusedCase {
   const char* inMessage;
 };
 
+// Standard output named as a file is standard output: the events give way to it instead
+// of writing between its lines.
+TEST(Research, StandardOutputByNameIsStandardOutput) {
+  const std::string dir = scratchDir("research_dev_stdout");
+  const RunResult result = runIn(
+      dir, {"--mode", "line", "--seed", "1", "--chirps", "3000", "--timeline", "/dev/stdout"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  std::istringstream lines(result.out);
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line, "time_ms,order_parameter,r2");
+  int rows = 0;
+  for (; std::getline(lines, line); ++rows) {
+    ASSERT_EQ(std::count(line.begin(), line.end(), ','), 2) << line;
+  }
+  EXPECT_GT(rows, 10);
+}
+
 TEST(Research, BadOptionsEndWithTwoAndLeaveNothingBehind) {
   const std::string dir = scratchDir("research_refused");
   const RefusedCase cases[] = {
@@ -360,6 +378,15 @@ TEST(Research, BadOptionsEndWithTwoAndLeaveNothingBehind) {
       {{"--burn-in", "-1"}, "--burn-in"},
       {{"--sync-hold", "1.5"}, "--sync-hold"},
       {{"--summary", "s.csv", "--set", "meanPeriod=1"}, "meanPeriod"},
+      // One file for two outputs, under one name or two; standard output under its names.
+      {{"--events", "same.csv", "--summary", "same.csv"},
+       "--events and --summary name the same file: same.csv"},
+      {{"--timeline", "t.csv", "--individuals", "./t.csv"}, "name the same file: ./t.csv"},
+      {{"--events", "-", "--timeline", "/dev/stdout"}, "standard output"},
+      {{"--summary", "-", "--individuals", "/dev/fd/1"}, "standard output"},
+      {{"--summary", ""}, "--summary: needs a file name or -"},
+      {{"--plot", ""}, "--plot: needs a file name"},
+      {{"--events", ""}, "--events: needs a file name, - or none"},
   };
   for (const RefusedCase& c : cases) {
     std::vector<std::string> args{"--mode", "line", "--seed", "1", "--chirps", "50"};
