@@ -37,7 +37,8 @@ async function rendererCpu(cdp) {
 }
 
 const site = await serve(webDir);
-const args = process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [];
+const args = ["--disable-dev-shm-usage"];
+if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
 const browser = await puppeteer.launch({ executablePath: "/usr/bin/chromium", headless: true, args });
 const browserCdp = await browser.target().createCDPSession();
 

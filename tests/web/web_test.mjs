@@ -21,8 +21,10 @@ before(async () => {
   rmSync(scratch, { recursive: true, force: true });
   mkdirSync(scratch, { recursive: true });
   site = await serve(webDir);
-  // The sandbox needs user namespaces, which root in a container does not get.
-  const args = process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [];
+  // A container's small /dev/shm would crash the page's renderer; /tmp does instead. The
+  // sandbox needs user namespaces, which root in a container does not get.
+  const args = ["--disable-dev-shm-usage"];
+  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
   browser = await puppeteer.launch({ executablePath: "/usr/bin/chromium", headless: true, args });
 });
 
