@@ -140,12 +140,20 @@ Millis gridPhaseResponse(const SimSettings& s, RandomState& random, Millis a, Mi
   return n;
 }
 
+namespace {
+
+constexpr Millis kMaxStimulusOffset = std::numeric_limits<std::int16_t>::max();
+
+}  // namespace
+
 void answerStimulus(Grid& grid, GridCell& cell, int s) {
   const Millis t = wrappingAdd(cell.cycleStart, cell.stimulus[s]);
   const Millis n = gridPhaseResponse(grid.settings, grid.random, cell.cycleStart, t, cell.period);
   cell.cycleStart = n;
-  auto offset = static_cast<std::int16_t>(wrappingSubtract(t, n));
-  if (offset < 0) offset = 0;
+  // Negative before it is cut to 16 bits: a curve that delays by more than half a minute
+  // would otherwise wrap the onset to one after the new cycle start that nobody chirped.
+  const Millis behind = wrappingSubtract(t, n);
+  const auto offset = static_cast<std::int16_t>(behind > 0 ? behind : 0);
   cell.stimulus[s] = offset;
   cell.stimulus[1 - s] = offset;
 }
@@ -168,7 +176,9 @@ void recordStimulus(const GridStepSettings& settings, GridCell& hearer, Millis t
   // A changed slot may be answered in the hearer's next visit, which is then a full one.
   if (d > wrappingSubtract(now, settings.timeStep)) {
     if (d < t) {
-      hearer.stimulus[w] = static_cast<std::int16_t>(wrappingSubtract(t, hearer.cycleStart));
+      // An offset beyond 16 bits is no stimulus, not a wrapped one.
+      const Millis x = wrappingSubtract(t, hearer.cycleStart);
+      hearer.stimulus[w] = x > 0 && x <= kMaxStimulusOffset ? static_cast<std::int16_t>(x) : 0;
       hearer.visitFrom = kVisitNow;
     }
   } else if (wrappingAdd(d, settings.chirpDuration) < t) {

@@ -324,6 +324,24 @@ TEST_F(EngineTest, AStimulusOutsideTheWindowIsNeitherAnsweredNorCleared) {
   }
 }
 
+// A curve that delays by 13 periods of 5 s: the answered onset lies 64,015 ms before the new
+// cycle start, which 16 bits would wrap to an onset 1,521 ms after it that nobody chirped.
+// Such an onset is no stimulus.
+TEST_F(EngineTest, AnOffsetBeyondSixteenBitsIsNoStimulus) {
+  noiseOff();
+  simSettings().belowJump = {13, 0, 0, 0};
+  simSettings().aboveJump = {13, 0, 0, 0};
+  build(1, 1, false);
+  const Millis now = 20000;
+  quiet(now - 1000, 5000);
+  cell(1, 1).stimulus[1] = 985;
+  NoGridDrawing sink;
+  stepGrid(grid, now, 1, sink);
+  EXPECT_EQ(cell(1, 1).cycleStart, now - 1000 + 13 * 5000);
+  EXPECT_EQ(cell(1, 1).stimulus[0], 0);
+  EXPECT_EQ(cell(1, 1).stimulus[1], 0);
+}
+
 TEST_F(EngineTest, ChirpEndsWhenItsDurationIsOverUnlessTheCellIsDueAgain) {
   build(1, 1, false);
   grid.settings.chirpDuration = 250;
