@@ -34,9 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkDecimal<std::int16_t>(line, -100, 100);
 
     for (const zirp::BatchModeInfo& mode : zirp::batchModes()) {
-      zirp::simSettings() = zirp::SimSettings{};
+      zirp::SimSettings settings;
       std::string error;
-      if (!zirp::applyBatchSetting(mode.mode, line, error) &&
+      if (!zirp::applyBatchSetting(settings, mode.mode, line, error) &&
           (error.empty() || error.find('\n') != std::string::npos)) {
         std::abort();
       }

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "dialogs/oscillator_setup.hpp"
 #include "fuzz_support.hpp"
 #include "grid/grid_view.hpp"
-#include "dialogs/oscillator_setup.hpp"
 #include "realtime/realtime_dialog.hpp"
 #include "textui/form.hpp"
 #include "timecourse/sequence_view.hpp"
@@ -20,7 +20,7 @@ zirp::Form pickForm(std::uint8_t choice) {
     case 1:
     case 2:
     case 3:
-      return zirp::realtimeSetupForm(choice % 6 - 1);
+      return zirp::realtimeSetupForm(static_cast<zirp::RunMode>(choice % 6 - 1));
     case 4:
       return zirp::sequenceSetupForm();
     default:

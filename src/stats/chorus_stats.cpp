@@ -201,21 +201,25 @@ Phasors addTurning(WaitingSums* sums, std::size_t count, Phasors z, Phasors turn
 // Only this file's procedures of the AVX2 target pass these vectors.
 #pragma GCC diagnostic ignored "-Wpsabi"
 using Quad = double __attribute__((vector_size(32)));
+// The lambdas of the AVX2 procedure need its target too: clang does not pass it on to
+// them, and refuses a vector of four doubles across a call without it.
+#define ZIRP_WIDE __attribute__((target("avx2")))
 
 [[gnu::target("avx2")]] Phasors addTurningWide(WaitingSums* sums, std::size_t count, Phasors z,
                                                Phasors turn) {
   struct Rotation {
     Quad cosines, sines;
   };
-  const auto join = [](Pair a, Pair b) { return __builtin_shufflevector(a, b, 0, 1, 2, 3); };
-  const auto rotation = [](Quad by) {
+  const auto join = [](Pair a, Pair b)
+                        ZIRP_WIDE { return __builtin_shufflevector(a, b, 0, 1, 2, 3); };
+  const auto rotation = [](Quad by) ZIRP_WIDE {
     return Rotation{__builtin_shufflevector(by, by, 0, 0, 2, 2),
                     __builtin_shufflevector(by, by, 1, 1, 3, 3) * Quad{-1, 1, -1, 1}};
   };
-  const auto rotate = [](Quad v, const Rotation& r) {
+  const auto rotate = [](Quad v, const Rotation& r) ZIRP_WIDE {
     return v * r.cosines + __builtin_shufflevector(v, v, 1, 0, 3, 2) * r.sines;
   };
-  const auto add = [sums](std::size_t k, Quad v) {
+  const auto add = [sums](std::size_t k, Quad v) ZIRP_WIDE {
     Quad sum;
     std::memcpy(&sum, sums[k].data(), sizeof sum);
     sum += v;
@@ -239,6 +243,7 @@ using Quad = double __attribute__((vector_size(32)));
   }
   return {__builtin_shufflevector(even, even, 0, 1), __builtin_shufflevector(even, even, 2, 3)};
 }
+#undef ZIRP_WIDE
 
 // Adds the phases of one individual's interval [fromMs, toMs), whose samples are numbers
 // `first` up to (not including) `end`, at every one of them that waits. The phase grows by
