@@ -95,6 +95,26 @@ test("the start screen is the desktop's, pixel for pixel", async () => {
   const page = await openPage("");
   await settle(page);
   canvasMatches(await canvasPixels(page), join(dir, "start.png"), "start screen");
+  // The Screenshot button's download is the same picture, as a PNG file.
+  const png = Buffer.from(await page.evaluate(() => Array.from(window.zirp.screenshotBytes())));
+  const picture = decodePng(png);
+  canvasMatches({ width: picture.width, height: picture.height, data: picture.rgba },
+                join(dir, "start.png"), "screenshot of the start screen");
+  await page.close();
+});
+
+test("Pause stops the program's time and Weiter lets it go on", async () => {
+  const page = await openPage("seed=2&keys=" + encodeURIComponent("A<Enter>"));
+  await page.waitForFunction(() => document.getElementById("screen").height === 480);
+  await new Promise((r) => setTimeout(r, 1500));
+  await page.click("#pause");
+  const paused = await canvasPixels(page);
+  await new Promise((r) => setTimeout(r, 2500));
+  assert.deepEqual((await canvasPixels(page)).data, paused.data, "the screen moved while paused");
+  assert.equal(await page.$eval("#pause", (b) => b.textContent), "Weiter");
+  await page.click("#pause");
+  await new Promise((r) => setTimeout(r, 2500));
+  assert.notDeepEqual((await canvasPixels(page)).data, paused.data, "the run did not go on");
   await page.close();
 });
 
