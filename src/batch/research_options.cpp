@@ -95,6 +95,11 @@ void addResearchOptions(CLI::App& app, ResearchOptions& o) {
                  "CSV time_ms,order_parameter,r2 (R1 and R2) at every sample, to FILE or -")
       ->type_name("FILE|-")
       ->check(fileNameGiven("a file name or -"));
+  app.add_option("--pairs", o.pairs,
+                 "CSV of every pair of neighbours: phase-locking value, mean phase difference "
+                 "and lead in ms, to FILE or -")
+      ->type_name("FILE|-")
+      ->check(fileNameGiven("a file name or -"));
   app.add_option("--individuals", o.individuals,
                  "CSV of each individual's chirps, clusters, leads and periods, to FILE or -")
       ->type_name("FILE|-")
@@ -161,6 +166,14 @@ std::string researchHelp() {
          "            that onset (none before the first interval). leader_share of j =\n"
          "            clusters j led / clusters of two or more; top_leader: the largest\n"
          "            share (lowest number on ties).\n"
+         "  pairs     for every pair of neighbours a < b (all pairs in modes all and\n"
+         "            sequence, the line's and the plane's neighbours, the automaton's four\n"
+         "            or eight cells; all pairs of recorded onsets up to 200 individuals):\n"
+         "            phase_locking |mean over samples of e^(2 pi i (phase_a - phase_b))|,\n"
+         "            mean_phase_difference its angle / 2 pi in (-0.5, 0.5] (positive: a\n"
+         "            chirps first), lead_ms that times the mean of the two mean periods.\n"
+         "  local_order_parameter  of an individual (--individuals): the mean over the\n"
+         "            samples of R1 of it and its neighbours alone.\n"
          "  periods   mean and sample standard deviation (divisor n - 1) of the intervals\n"
          "            between an individual's successive onsets; the run's over all of them;\n"
          "            median_period_ms the lower median of all intervals.\n"
@@ -201,11 +214,9 @@ bool checkResearchOptions(const ResearchOptions& options, CheckedResearchOptions
     const char* option;
     std::string* path;
   };
-  const Named outputs[] = {{"--events", &o.events},
-                           {"--summary", &o.summary},
-                           {"--timeline", &o.timeline},
-                           {"--individuals", &o.individuals},
-                           {"--plot", &o.plot}};
+  const Named outputs[] = {{"--events", &o.events},     {"--summary", &o.summary},
+                           {"--timeline", &o.timeline}, {"--individuals", &o.individuals},
+                           {"--pairs", &o.pairs},       {"--plot", &o.plot}};
   int onStandardOutput = 0;
   for (const Named& output : outputs) {
     *output.path = standardOutputAsDash(*output.path);

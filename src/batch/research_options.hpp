@@ -16,6 +16,7 @@ struct ResearchOptions {
   bool noHeader = false;
   std::string timeline;
   std::string individuals;
+  std::string pairs;
   std::string plot;
   std::string plotSize = "1200x800";
   std::int64_t sampleMs = 100;

@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "batch/summary_columns.hpp"
+#include "chorus/chorus.hpp"
+#include "model/oscillator.hpp"
 #include "model/settings.hpp"
 #include "plot/run_plot.hpp"
 
@@ -78,7 +80,8 @@ bool openResearchOutputs(ResearchOutputs& o, const ResearchOptions& options,
   const bool opened = openIfGiven(o.events, o.options.events, error) &&
                       openIfGiven(o.summary, o.options.summary, error) &&
                       openIfGiven(o.timeline, o.options.timeline, error) &&
-                      openIfGiven(o.individuals, o.options.individuals, error);
+                      openIfGiven(o.individuals, o.options.individuals, error) &&
+                      openIfGiven(o.pairs, o.options.pairs, error);
   OutputFile plotFile;
   if (!opened) {
     discardResearchOutputs(o);
@@ -97,6 +100,86 @@ bool openResearchOutputs(ResearchOutputs& o, const ResearchOptions& options,
 }
 
 namespace {
+
+// Who hears whom, for the pairs and the local order: the coupling's hearers, the
+// automaton's four or eight cells; everyone for recorded onsets of up to 200 individuals.
+std::vector<std::vector<std::int32_t>> neighboursOf(const ResearchOutputs& o, int count,
+                                                    bool grid) {
+  std::vector<std::vector<std::int32_t>> neighbours(static_cast<std::size_t>(count) + 1);
+  if (o.run.recorded) {
+    if (!o.run.neighbours.empty()) {
+      neighbours = o.run.neighbours;
+      neighbours.resize(static_cast<std::size_t>(count) + 1);
+      return neighbours;
+    }
+    if (count > kPopulationCapacity) return {};
+    for (int i = 1; i <= count; ++i) {
+      for (int j = 1; j <= count; ++j) {
+        if (j != i) neighbours[static_cast<std::size_t>(i)].push_back(j);
+      }
+    }
+    return neighbours;
+  }
+  if (grid) {
+    const SimSettings& s = o.settings;
+    for (int row = 1; row <= s.gridRows; ++row) {
+      for (int column = 1; column <= s.gridColumns; ++column) {
+        auto& own = neighbours[static_cast<std::size_t>((row - 1) * s.gridColumns + column)];
+        for (int dr = -1; dr <= 1; ++dr) {
+          for (int dc = -1; dc <= 1; ++dc) {
+            if ((dr == 0 && dc == 0) || (s.fourNeighbours && dr != 0 && dc != 0)) continue;
+            int r = row + dr, c = column + dc;
+            if (s.gridTorus) {
+              r = (r + s.gridRows - 1) % s.gridRows + 1;
+              c = (c + s.gridColumns - 1) % s.gridColumns + 1;
+            } else if (r < 1 || r > s.gridRows || c < 1 || c > s.gridColumns) {
+              continue;
+            }
+            const std::int32_t other = (r - 1) * s.gridColumns + c;
+            // A small torus wraps onto the cell itself or onto one neighbour twice.
+            if (other != (row - 1) * s.gridColumns + column &&
+                std::find(own.begin(), own.end(), other) == own.end()) {
+              own.push_back(other);
+            }
+          }
+        }
+        std::sort(own.begin(), own.end());
+      }
+    }
+    return neighbours;
+  }
+  const RunMode coupling = chorusCoupling(o.run.runMode);
+  const int side = coupling == PlaneFour || coupling == PlaneEight ? wholeSquareRoot(count) : 0;
+  for (int i = 1; i <= count; ++i) {
+    const HearerList hearers = hearersOf(coupling, i, count, side);
+    auto& own = neighbours[static_cast<std::size_t>(i)];
+    own.assign(hearers.numbers.begin(), hearers.numbers.begin() + hearers.count);
+    std::sort(own.begin(), own.end());
+  }
+  return neighbours;
+}
+
+void writePairs(ResearchOutputs& o) {
+  CsvWriter& out = o.pairs.csv;
+  const ChorusStats& st = o.stats;
+  csvRaw(out, "individual_a,individual_b,phase_locking,mean_phase_difference,lead_ms\n");
+  for (const ChorusStats::PairSums& p : st.pairs) {
+    csvInteger(out, p.a);
+    csvChar(out, ',');
+    csvInteger(out, p.b);
+    csvChar(out, ',');
+    if (st.meanSamples > 0) csvReal(out, phaseLocking(st, p));
+    csvChar(out, ',');
+    if (st.meanSamples > 0) csvReal(out, meanPhaseDifference(st, p));
+    csvChar(out, ',');
+    const IntervalMoments& a = st.individuals[static_cast<std::size_t>(p.a)].intervals;
+    const IntervalMoments& b = st.individuals[static_cast<std::size_t>(p.b)].intervals;
+    if (st.meanSamples > 0 && a.count > 0 && b.count > 0) {
+      csvReal(out, meanPhaseDifference(st, p) * (meanInterval(a) + meanInterval(b)) / 2);
+    }
+    csvEndRow(out);
+  }
+}
 
 // Once the settings are in place: the statistics, the plot and the headers.
 void beginRun(ResearchOutputs& o, int individualCount, bool grid) {
@@ -128,8 +211,11 @@ void beginRun(ResearchOutputs& o, int individualCount, bool grid) {
       if (plot) plotOrder(*plot, sample.timeMs, sample.orderParameter);
     };
   }
+  if (outputOpen(o.pairs) || outputOpen(o.individuals)) {
+    settings.neighbours = neighboursOf(o, individualCount, grid);
+  }
   o.feedStats = outputOpen(o.summary) || outputOpen(o.individuals) || outputOpen(o.timeline) ||
-                o.plot != nullptr;
+                outputOpen(o.pairs) || o.plot != nullptr;
   startChorusStats(o.stats, settings, std::move(samples));
   if (o.plot) startRunPlot(*o.plot, individualCount, !grid);
   if (outputOpen(o.events)) {
@@ -143,7 +229,7 @@ void beginRun(ResearchOutputs& o, int individualCount, bool grid) {
 bool anyFailed(const ResearchOutputs& o) {
   if (o.worker) return csvFailed(o.events.csv) || onsetWorkerFailed(*o.worker);
   return csvFailed(o.events.csv) || csvFailed(o.summary.csv) || csvFailed(o.timeline.csv) ||
-         csvFailed(o.individuals.csv);
+         csvFailed(o.individuals.csv) || csvFailed(o.pairs.csv);
 }
 
 // What the statistics and the plot make of one onset, on whichever thread computes them.
@@ -287,6 +373,7 @@ bool finishResearchOutputs(ResearchOutputs& o, std::string& error) {
   finishChorusStats(o.stats);
   if (outputOpen(o.summary)) writeSummary(o);
   if (outputOpen(o.individuals)) writeIndividuals(o);
+  if (outputOpen(o.pairs)) writePairs(o);
   // Every output is written out and closed first, and only when none was lost are they all
   // put in place: a summary never stands complete beside a lost timeline.
   OutputFile plotFile;
@@ -308,7 +395,8 @@ bool finishResearchOutputs(ResearchOutputs& o, std::string& error) {
       return false;
     }
   }
-  OutputFile* const files[] = {&o.events, &o.summary, &o.timeline, &o.individuals, &plotFile};
+  OutputFile* const files[] = {&o.events,      &o.summary, &o.timeline,
+                               &o.individuals, &o.pairs,   &plotFile};
   for (OutputFile* f : files) {
     if (!closeOutput(*f, error)) {
       discardOutput(plotFile);
@@ -329,7 +417,9 @@ bool finishResearchOutputs(ResearchOutputs& o, std::string& error) {
 void discardResearchOutputs(ResearchOutputs& o) {
   endProgress(o.progress);
   stopOnsetWorker(o.worker, true);
-  for (OutputFile* f : {&o.events, &o.summary, &o.timeline, &o.individuals}) discardOutput(*f);
+  for (OutputFile* f : {&o.events, &o.summary, &o.timeline, &o.individuals, &o.pairs}) {
+    discardOutput(*f);
+  }
 }
 
 }  // namespace zirp

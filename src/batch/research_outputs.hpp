@@ -32,6 +32,8 @@ struct RunDescription {
   // settings, so their columns stay empty.
   bool recorded = false;
   std::string source;  // the recording's file, for the plot's title
+  // The recording's neighbours (index 0 unused); empty: everyone hears everyone.
+  std::vector<std::vector<std::int32_t>> neighbours;
 };
 
 struct ResearchOutputs {
@@ -46,6 +48,7 @@ struct ResearchOutputs {
   alignas(64) OutputFile timeline;
   alignas(64) ChorusStats stats;
   alignas(64) OutputFile individuals;
+  OutputFile pairs;
   std::unique_ptr<RunPlot> plot;
   std::int64_t onsets = 0;
   bool feedStats = false;  // some output is made of the statistics

@@ -150,6 +150,19 @@ const std::vector<IndividualColumn>& individualColumns() {
          const IntervalMoments& intervals = st.individuals[i].intervals;
          if (intervals.count > 1) csvReal(out, standardDeviation(intervals));
        }},
+      {"neighbours",
+       [](CsvWriter& out, const Stats& st, const int& i) {
+         if (st.settings.neighbours.empty()) return;
+         const auto& own = st.settings.neighbours[static_cast<std::size_t>(i)];
+         for (std::size_t k = 0; k < own.size(); ++k) {
+           if (k > 0) csvChar(out, ' ');
+           csvInteger(out, own[k]);
+         }
+       }},
+      {"local_order_parameter",
+       [](CsvWriter& out, const Stats& st, const int& i) {
+         if (!st.settings.neighbours.empty() && st.meanSamples > 0) csvReal(out, localOrder(st, i));
+       }},
   };
   return columns;
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "platform/plain_decimal.hpp"
 
@@ -79,6 +81,43 @@ bool readFieldOnsets(std::istream& in, FieldOnsets& read, std::string& error) {
   std::sort(read.onsets.begin(), read.onsets.end(), [](const FieldOnset& a, const FieldOnset& b) {
     return a.timeMs != b.timeMs ? a.timeMs < b.timeMs : a.individual < b.individual;
   });
+  return true;
+}
+
+bool readNeighbours(std::istream& in, std::vector<std::vector<std::int32_t>>& neighbours,
+                    std::string& error) {
+  neighbours.assign(1, {});
+  std::string line;
+  std::int64_t number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string where = "line " + std::to_string(number) + ": ";
+    if (number == 1 && line.rfind("individual_a,individual_b", 0) == 0) continue;
+    const std::size_t first = line.find(',');
+    const std::size_t second = first == std::string::npos ? first : line.find(',', first + 1);
+    const auto a = parsePlainDecimal<int>(line.substr(0, first), 1, kMaxFieldIndividuals);
+    const auto b = first == std::string::npos
+                       ? std::nullopt
+                       : parsePlainDecimal<int>(line.substr(first + 1, second - first - 1), 1,
+                                                kMaxFieldIndividuals);
+    if (!a || !b || *a == *b) {
+      error = where + "expected two different individuals a,b from 1 to " +
+              std::to_string(kMaxFieldIndividuals) + ", not " + line;
+      return false;
+    }
+    const auto most = static_cast<std::size_t>(std::max(*a, *b));
+    if (neighbours.size() <= most) neighbours.resize(most + 1);
+    for (const auto& [from, to] : {std::pair{*a, *b}, std::pair{*b, *a}}) {
+      auto& own = neighbours[static_cast<std::size_t>(from)];
+      if (std::find(own.begin(), own.end(), to) == own.end()) own.push_back(to);
+    }
+  }
+  for (auto& own : neighbours) std::sort(own.begin(), own.end());
+  if (number == 0) {
+    error = "line 1: the file is empty";
+    return false;
+  }
   return true;
 }
 

@@ -28,4 +28,11 @@ struct FieldOnsets {
 // False with "line N: what is wrong" in `error`.
 bool readFieldOnsets(std::istream& in, FieldOnsets& read, std::string& error);
 
+// A neighbours file: rows a,b (any further columns ignored, so a --pairs table serves),
+// the header individual_a,individual_b optional; each pair makes a and b neighbours.
+// `neighbours` gets index 0 unused and room up to the highest number. False with
+// "line N: ..." in `error`.
+bool readNeighbours(std::istream& in, std::vector<std::vector<std::int32_t>>& neighbours,
+                    std::string& error);
+
 }  // namespace zirp

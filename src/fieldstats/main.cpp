@@ -47,6 +47,11 @@ int run(int argc, char** argv) {
   app.add_option("FILE", input, "The onsets as CSV time_ms,individual, or - for standard input")
       ->required()
       ->type_name("FILE.csv|-");
+  std::string neighboursFile;
+  app.add_option("--neighbours", neighboursFile,
+                 "Who hears whom, for --pairs and the local order: rows a,b (a --pairs table "
+                 "serves); default everyone, up to 200 individuals")
+      ->type_name("FILE");
   zirp::ResearchOptions options;
   zirp::addResearchOptions(app, options);
   // The recording is the events: there are none to write.
@@ -65,7 +70,7 @@ int run(int argc, char** argv) {
   }
 
   if (options.summary.empty() && options.timeline.empty() && options.individuals.empty() &&
-      options.plot.empty()) {
+      options.pairs.empty() && options.plot.empty()) {
     options.summary = "-";  // something to show for it
   }
   zirp::FieldOnsets recording;
@@ -87,6 +92,23 @@ int run(int argc, char** argv) {
   }
 
   zirp::RunDescription description;
+  if (!neighboursFile.empty()) {
+    std::ifstream file(neighboursFile, std::ios::binary);
+    if (!file) {
+      std::cerr << "zirpenchor-stats: --neighbours " << neighboursFile << ": cannot be opened\n";
+      return kUsageExitCode;
+    }
+    if (!zirp::readNeighbours(file, description.neighbours, error)) {
+      std::cerr << "zirpenchor-stats: --neighbours " << neighboursFile << ": " << error << "\n";
+      return kUsageExitCode;
+    }
+    if (static_cast<int>(description.neighbours.size()) - 1 > recording.individualCount) {
+      std::cerr << "zirpenchor-stats: --neighbours " << neighboursFile
+                << ": names an individual above the recording's highest, "
+                << recording.individualCount << "\n";
+      return kUsageExitCode;
+    }
+  }
   description.recorded = true;
   description.source = input == "-" ? "standard input" : input;
   zirp::ResearchOutputs outputs;

@@ -88,6 +88,34 @@ WaitingSums& waitingAt(ChorusStats& stats, std::int64_t sample) {
   return stats.waitingSums[static_cast<std::size_t>(sample) & (stats.waitingSums.size() - 1)];
 }
 
+std::array<double, 2>* phasorsAt(ChorusStats& stats, std::int64_t sample) {
+  const auto slot = static_cast<std::size_t>(sample) & (stats.waitingSums.size() - 1);
+  return stats.phasors.data() + slot * static_cast<std::size_t>(stats.settings.individualCount);
+}
+
+// One complete sample's phases into the pairs' and the local order's sums.
+void addPairSamples(ChorusStats& stats, std::int64_t sample) {
+  const std::array<double, 2>* const first = phasorsAt(stats, sample);
+  const auto z = [first](std::int32_t i) { return first[i - 1]; };
+  for (ChorusStats::PairSums& p : stats.pairs) {
+    // z_a times the conjugate of z_b.
+    const std::array<double, 2> a = z(p.a), b = z(p.b);
+    p.cosSum += a[0] * b[0] + a[1] * b[1];
+    p.sinSum += a[1] * b[0] - a[0] * b[1];
+  }
+  const auto& neighbours = stats.settings.neighbours;
+  for (int i = 1; i <= stats.settings.individualCount; ++i) {
+    double c = z(i)[0], s = z(i)[1];
+    for (const std::int32_t j : neighbours[static_cast<std::size_t>(i)]) {
+      c += z(j)[0];
+      s += z(j)[1];
+    }
+    const double members =
+        1.0 + static_cast<double>(neighbours[static_cast<std::size_t>(i)].size());
+    stats.localOrderSums[static_cast<std::size_t>(i)] += std::sqrt(c * c + s * s) / members;
+  }
+}
+
 void handOnComplete(ChorusStats& stats) {
   const int count = stats.settings.individualCount;
   if (stats.seenIndividuals < count) return;
@@ -95,6 +123,10 @@ void handOnComplete(ChorusStats& stats) {
   const std::int64_t completeBelow = stats.individuals[stats.lastFirst].nextSample;
   for (; stats.firstWaiting < std::min(completeBelow, stats.nextSample); ++stats.firstWaiting) {
     const WaitingSums& sums = waitingAt(stats, stats.firstWaiting);
+    if (!stats.settings.neighbours.empty() &&
+        stats.firstWaiting * stats.settings.sampleMs >= stats.settings.burnInMs) {
+      addPairSamples(stats, stats.firstWaiting);
+    }
     // The sums are at most `count` in size: no need for hypot's care against overflow.
     handOn(stats, stats.firstWaiting * stats.settings.sampleMs,
            std::sqrt(sums[0] * sums[0] + sums[1] * sums[1]) / count,
@@ -105,8 +137,18 @@ void handOnComplete(ChorusStats& stats) {
 void growRing(ChorusStats& stats) {
   std::vector<WaitingSums> sums(std::max<std::size_t>(64, 2 * stats.waitingSums.size()));
   sums.swap(stats.waitingSums);
+  const std::size_t oldCapacity = sums.size();
   for (std::int64_t n = stats.firstWaiting; n < stats.nextSample; ++n) {
-    waitingAt(stats, n) = sums[static_cast<std::size_t>(n) & (sums.size() - 1)];
+    waitingAt(stats, n) = sums[static_cast<std::size_t>(n) & (oldCapacity - 1)];
+  }
+  if (stats.settings.neighbours.empty()) return;
+  const auto count = static_cast<std::size_t>(stats.settings.individualCount);
+  std::vector<std::array<double, 2>> phasors(stats.waitingSums.size() * count);
+  phasors.swap(stats.phasors);
+  for (std::int64_t n = stats.firstWaiting; n < stats.nextSample; ++n) {
+    const std::size_t from = (static_cast<std::size_t>(n) & (oldCapacity - 1)) * count;
+    std::copy(phasors.begin() + static_cast<std::ptrdiff_t>(from),
+              phasors.begin() + static_cast<std::ptrdiff_t>(from + count), phasorsAt(stats, n));
   }
 }
 
@@ -256,6 +298,14 @@ void samplePhases(ChorusStats& stats, IndividualStats& one, std::int64_t fromMs,
   first = std::max(first, stats.firstWaiting);
   if (first >= end) return;
   const std::int64_t sampleMs = stats.settings.sampleMs;
+  if (!stats.settings.neighbours.empty()) {
+    // Each phase on its own, the plain way: only the pairs and the local order pay.
+    const auto individual = static_cast<std::size_t>(&one - stats.individuals.data());
+    for (std::int64_t n = first; n < end; ++n) {
+      const double angle = 2 * std::numbers::pi * phaseBetween(fromMs, toMs, n * sampleMs);
+      phasorsAt(stats, n)[individual - 1] = {std::cos(angle), std::sin(angle)};
+    }
+  }
   // One division for both angles: a full turn over the interval.
   const double turnPerMs = 2 * std::numbers::pi / static_cast<double>(toMs - fromMs);
   if (one.turnSpanMs != toMs - fromMs) {
@@ -432,6 +482,16 @@ void startChorusStats(ChorusStats& stats, const StatsSettings& settings, OrderSa
   stats.sampleSink = std::move(sink);
   stats.individuals.assign(static_cast<std::size_t>(settings.individualCount) + 1, {});
   stats.lastPrevious.assign(stats.individuals.size(), 0);
+  if (!settings.neighbours.empty()) {
+    assert(settings.neighbours.size() == stats.individuals.size());
+    for (std::int32_t a = 1; a <= settings.individualCount; ++a) {
+      for (const std::int32_t b : settings.neighbours[static_cast<std::size_t>(a)]) {
+        assert(b >= 1 && b <= settings.individualCount && b != a);
+        if (a < b) stats.pairs.push_back({a, b});
+      }
+    }
+    stats.localOrderSums.assign(stats.individuals.size(), 0);
+  }
   stats.lastNext.assign(stats.individuals.size(), 0);
 }
 
@@ -522,6 +582,23 @@ void finishChorusStats(ChorusStats& stats) {
   while (!stats.pending.empty()) releaseFirst(stats);
   stats.firstWaiting = stats.nextSample;
   closeStretch(stats);
+}
+
+double phaseLocking(const ChorusStats& stats, const ChorusStats::PairSums& pair) {
+  assert(stats.meanSamples >= 1);
+  return std::sqrt(pair.cosSum * pair.cosSum + pair.sinSum * pair.sinSum) /
+         static_cast<double>(stats.meanSamples);
+}
+
+double meanPhaseDifference(const ChorusStats&, const ChorusStats::PairSums& pair) {
+  const double turn = std::atan2(pair.sinSum, pair.cosSum) / (2 * std::numbers::pi);
+  return turn == -0.5 ? 0.5 : turn;
+}
+
+double localOrder(const ChorusStats& stats, int individual) {
+  assert(stats.meanSamples >= 1);
+  return stats.localOrderSums[static_cast<std::size_t>(individual)] /
+         static_cast<double>(stats.meanSamples);
 }
 
 double leaderShare(const ChorusStats& stats, int individual) {

@@ -36,6 +36,10 @@ struct StatsSettings {
   // How far behind the latest onset seen an onset may still arrive and be sorted in;
   // later ones are counted in `lateOnsets` and left out.
   std::int64_t reorderMs = 600000;
+  // Pairs and local order: each individual's neighbours (index 0 unused; the pairs are
+  // those of i < j with j among i's neighbours). Empty: neither is computed, which saves
+  // keeping every individual's phase at every waiting sample.
+  std::vector<std::vector<std::int32_t>> neighbours;
 };
 
 // The intervals of whole milliseconds as exact integer sums, so that a run of any length
@@ -126,6 +130,16 @@ struct ChorusStats {
   std::vector<std::int32_t> lastPrevious, lastNext;
   std::int32_t lastFirst = 0, lastLast = 0;
 
+  // With neighbours: e^(2 pi i phase) of every individual at every waiting sample (at
+  // n mod the ring's capacity, times individualCount), and the sums over the samples of
+  // the means: per pair e^(2 pi i (phase_a - phase_b)), per individual the local order.
+  std::vector<std::array<double, 2>> phasors;
+  struct PairSums {
+    std::int32_t a, b;
+    double cosSum = 0, sinSum = 0;
+  };
+  std::vector<PairSums> pairs;
+  std::vector<double> localOrderSums;  // per individual, index 0 unused
   // Samples handed on; the means count those at or after the burn-in.
   std::int64_t samples = 0;
   std::int64_t meanSamples = 0;
@@ -183,6 +197,14 @@ bool firstPassage(const ChorusStats& stats, std::int64_t& timeMs);
 // Last entry: the first sample from which R1 stays at or above the level up to the last
 // sample (so it grows with the run's length).
 bool lastEntry(const ChorusStats& stats, std::int64_t& timeMs);
+// The phase-locking value of a pair, |mean e^(2 pi i (phase_a - phase_b))|, and its mean
+// phase difference in (-0.5, 0.5] (positive: a ahead of b, so a chirps first); need
+// meanSamples >= 1.
+double phaseLocking(const ChorusStats& stats, const ChorusStats::PairSums& pair);
+double meanPhaseDifference(const ChorusStats& stats, const ChorusStats::PairSums& pair);
+// The local order parameter of an individual: the mean over samples of |e^(2 pi i phase)
+// of it and of its neighbours, averaged|; needs meanSamples >= 1.
+double localOrder(const ChorusStats& stats, int individual);
 // The lower median of the intervals released so far; 0 before the first.
 std::int64_t medianInterval(const ChorusStats& stats);
 

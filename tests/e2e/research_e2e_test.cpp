@@ -523,5 +523,50 @@ TEST(Replay, SettingsFileStartsFromARowAndSetOverridesIt) {
   EXPECT_FALSE(std::filesystem::exists(dir + "/run/s.csv"));
 }
 
+TEST(Research, PairsOfEveryCouplingsNeighbours) {
+  const std::string dir = scratchDir("research_pairs");
+  struct Case {
+    std::vector<std::string> args;
+    std::size_t pairs;
+    const char* neighboursOfOne;
+  };
+  const Case cases[] = {
+      {{"--mode", "all", "--chirps", "300", "--set", "individualCount=10"},
+       45,
+       "2 3 4 5 6 7 8 9 10"},
+      {{"--mode", "sequence", "--chirps", "300", "--set", "individualCount=10"},
+       45,
+       "2 3 4 5 6 7 8 9 10"},
+      {{"--mode", "line", "--chirps", "300", "--set", "individualCount=10"}, 9, "2"},
+      {{"--mode", "ca1", "--chirps", "300", "--set", "individualCount=10"}, 9, "2"},
+      {{"--mode", "plane4", "--chirps", "300", "--set", "individualCount=9"}, 12, "2 4"},
+      {{"--mode", "plane8", "--chirps", "300", "--set", "individualCount=9"}, 20, "2 4 5"},
+      {{"--mode", "ca2", "--steps", "1000", "--set", "gridRows=3", "--set", "gridColumns=4"},
+       24,
+       "2 4 5 9"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(),
+                {"--seed", "5", "--events", "none", "--pairs", "p.csv", "--individuals", "i.csv"});
+    const RunResult result = runIn(dir, args);
+    ASSERT_EQ(result.exitCode, 0) << c.args[1] << ": " << result.err;
+    const std::vector<std::string> pairs = lines(readFile(dir + "/run/p.csv"));
+    ASSERT_EQ(pairs.size(), c.pairs + 1) << c.args[1];
+    EXPECT_EQ(pairs[0], "individual_a,individual_b,phase_locking,mean_phase_difference,lead_ms");
+    for (std::size_t k = 1; k < pairs.size(); ++k) {
+      const std::vector<std::string> f = splitFields(pairs[k]);
+      ASSERT_EQ(f.size(), 5u) << pairs[k];
+      EXPECT_LT(std::stoi(f[0]), std::stoi(f[1])) << pairs[k];
+      EXPECT_GE(std::stod(f[2]), 0) << pairs[k];
+      EXPECT_LE(std::stod(f[2]), 1 + 1e-12) << pairs[k];
+    }
+    const std::vector<std::string> table = lines(readFile(dir + "/run/i.csv"));
+    ASSERT_GT(table.size(), 1u);
+    const std::vector<std::string> one = splitFields(table[1]);
+    EXPECT_EQ(one[one.size() - 2], c.neighboursOfOne) << c.args[1];
+  }
+}
+
 }  // namespace
 }  // namespace zirp::e2e

@@ -122,7 +122,7 @@ TEST(FieldStats, TheBatchRunsEventsGiveItsOwnStatistics) {
   const Ran batch = runIn(dir, ZIRP_BATCH_BINARY,
                           "--mode line --seed 3 --chirps 3000 --set individualCount=12 --set "
                           "shiftSpread=0.02 --events e.csv --summary s.csv --timeline t.csv "
-                          "--individuals i.csv" +
+                          "--individuals i.csv --pairs p.csv" +
                               stats);
   ASSERT_EQ(batch.exitCode, 0) << batch.err;
   // The same onsets in another order: the recording's order does not matter.
@@ -134,13 +134,17 @@ TEST(FieldStats, TheBatchRunsEventsGiveItsOwnStatistics) {
     return text;
   }();
   for (const char* input : {"e.csv", "shuffled.csv"}) {
-    const Ran field = runIn(
-        dir, ZIRP_STATS_BINARY,
-        std::string(input) + " --summary fs.csv --timeline ft.csv --individuals fi.csv" + stats);
+    const Ran field =
+        runIn(dir, ZIRP_STATS_BINARY,
+              std::string(input) +
+                  " --neighbours p.csv --summary fs.csv --timeline ft.csv --individuals fi.csv "
+                  "--pairs fp.csv" +
+                  stats);
     ASSERT_EQ(field.exitCode, 0) << input << ": " << field.err;
     EXPECT_EQ(field.out, "");
     EXPECT_EQ(slurp(dir / "ft.csv"), slurp(dir / "t.csv")) << input;
     EXPECT_EQ(slurp(dir / "fi.csv"), slurp(dir / "i.csv")) << input;
+    EXPECT_EQ(slurp(dir / "fp.csv"), slurp(dir / "p.csv")) << input;
     const std::vector<std::string> want = lines(slurp(dir / "s.csv"));
     const std::vector<std::string> got = lines(slurp(dir / "fs.csv"));
     ASSERT_EQ(got.size(), 2u);
@@ -155,6 +159,33 @@ TEST(FieldStats, TheBatchRunsEventsGiveItsOwnStatistics) {
     for (auto k = static_cast<std::size_t>(onsets); k < names.size(); ++k) {
       EXPECT_EQ(b[k], a[k]) << names[k];
     }
+  }
+}
+
+TEST(FieldStats, NeighboursFileRefusals) {
+  const auto dir = testing::scratchDir("fieldstats", "neighbours");
+  std::ofstream(dir / "onsets.csv") << "0,1\n0,2\n1000,1\n1000,2\n2000,1\n2000,2\n";
+  struct Case {
+    std::string text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"1,1\n",
+       "zirpenchor-stats: --neighbours n.csv: line 1: expected two different individuals "
+       "a,b from 1 to 1000000, not 1,1\n"},
+      {"individual_a,individual_b\n1,x\n",
+       "zirpenchor-stats: --neighbours n.csv: line 2: expected two different individuals a,b "
+       "from 1 to 1000000, not 1,x\n"},
+      {"1,3\n",
+       "zirpenchor-stats: --neighbours n.csv: names an individual above the "
+       "recording's highest, 2\n"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(dir / "n.csv") << c.text;
+    const Ran ran = runIn(dir, ZIRP_STATS_BINARY, "onsets.csv --neighbours n.csv --pairs p.csv");
+    EXPECT_EQ(ran.exitCode, 2) << c.text;
+    EXPECT_EQ(ran.err, c.message);
+    EXPECT_FALSE(std::filesystem::exists(dir / "p.csv"));
   }
 }
 

@@ -56,8 +56,10 @@ def assert_table(array, rows):
     assert list(array.dtype.names) == header
     assert len(array) == len(body)
     for k, name in enumerate(header):
-        expected = [field(r[k]) for r in body]
         got = array[name].tolist()
+        # A column of text (the neighbours, "1 3") stays text, each row as written.
+        text = array.dtype[name].kind in "UO"
+        expected = [r[k] if text else field(r[k]) for r in body]
         for g, e in zip(got, expected):
             assert (e is None and math.isnan(g)) or g == e, (name, g, e)
 
@@ -106,7 +108,11 @@ def test_stats_of_a_runs_onsets_are_the_runs_statistics(mode, runs):
             for name, value in computed.summary.items():
                 assert same(value, run.summary[name]), (name, value, run.summary[name])
             np.testing.assert_array_equal(computed.timeline, run.timeline)
-            np.testing.assert_array_equal(computed.individuals, run.individuals)
+            # Who hears whom is the run's, not the onsets': stats() takes everyone as
+            # neighbours, so the neighbours and the local order are the run's only in all.
+            own = [n for n in run.individuals.dtype.names
+                   if mode == "all" or n not in ("neighbours", "local_order_parameter")]
+            np.testing.assert_array_equal(computed.individuals[own], run.individuals[own])
 
 
 def test_stats_take_rows_in_any_order(runs):

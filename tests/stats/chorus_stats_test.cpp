@@ -451,5 +451,52 @@ TEST(ChorusStats, MedianIntervalIsTheLowerMedian) {
   EXPECT_EQ(medianInterval(stats), 300);
 }
 
+TEST(ChorusStats, PairsAndLocalOrderOfNeighbours) {
+  // Four individuals: 1 and 2 in step, 3 100 ms before them, 4 half a period after; every
+  // one the neighbour of every other.
+  StatsSettings settings = settingsFor(4);
+  settings.neighbours = {{}, {2, 3, 4}, {1, 3, 4}, {1, 2, 4}, {1, 2, 3}};
+  const Result r = run(periodic({200, 200, 100, 700}, 1000, 12), settings);
+  ASSERT_EQ(r.stats.pairs.size(), 6u);
+  struct Expected {
+    int a, b;
+    double difference;  // a's phase minus b's
+  };
+  const Expected expected[] = {{1, 2, 0},    {1, 3, -0.1}, {1, 4, 0.5},
+                               {2, 3, -0.1}, {2, 4, 0.5},  {3, 4, -0.4}};
+  for (std::size_t k = 0; k < 6; ++k) {
+    const ChorusStats::PairSums& p = r.stats.pairs[k];
+    EXPECT_EQ(p.a, expected[k].a);
+    EXPECT_EQ(p.b, expected[k].b);
+    EXPECT_NEAR(phaseLocking(r.stats, p), 1, 1e-12) << p.a << "," << p.b;
+    EXPECT_NEAR(meanPhaseDifference(r.stats, p), expected[k].difference, 1e-12)
+        << p.a << "," << p.b;
+  }
+
+  // Two groups in antiphase, each hearing only its own: locally in step, globally not.
+  StatsSettings groups = settingsFor(4);
+  groups.neighbours = {{}, {2}, {1}, {4}, {3}};
+  const Result g = run(periodic({0, 5, 500, 505}, 1000, 12), groups);
+  ASSERT_GT(g.stats.meanSamples, 50);
+  EXPECT_LT(g.stats.r1Sum / static_cast<double>(g.stats.meanSamples), 0.1);
+  for (int i = 1; i <= 4; ++i) EXPECT_GT(localOrder(g.stats, i), 0.99) << i;
+  ASSERT_EQ(g.stats.pairs.size(), 2u);
+
+  // Unrelated periods lock weakly; without neighbours nothing is kept.
+  std::vector<Onset> loose = periodic({0}, 1000, 40);
+  for (int k = 0; k < 60; ++k) loose.push_back({300 + 677 * k, 2});
+  std::sort(loose.begin(), loose.end(), [](const Onset& a, const Onset& b) {
+    return a.timeMs != b.timeMs ? a.timeMs < b.timeMs : a.individual < b.individual;
+  });
+  StatsSettings two = settingsFor(2);
+  two.neighbours = {{}, {2}, {1}};
+  const Result l = run(loose, two);
+  EXPECT_LT(phaseLocking(l.stats, l.stats.pairs[0]), 0.2);
+  const Result none = run(loose, settingsFor(2));
+  EXPECT_TRUE(none.stats.pairs.empty());
+  EXPECT_TRUE(none.stats.phasors.empty());
+  EXPECT_EQ(none.stats.r1Sum, l.stats.r1Sum);  // the rest is the same
+}
+
 }  // namespace
 }  // namespace zirp
