@@ -3,6 +3,8 @@
 // the pace the command line asks for).
 #include "grid/grid_view.hpp"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -18,6 +20,7 @@
 #include "platform/heap.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/pace.hpp"
+#include "platform/plain_decimal.hpp"
 #include "platform/random.hpp"
 #include "textui/windows.hpp"
 
@@ -91,8 +94,19 @@ Form gridSetupForm(int bound) {
 }
 
 void storeGridSetup(const Form& form) {
-  // The bound only narrows the ranges, which the form has checked already.
-  storeSettingFields(form, 0, gridSetupFields());
+  // The form checks only the fields edited; one left as it was may lie above a bound that
+  // the free memory has narrowed since (columns of 50 with room for 1): every whole field
+  // is held to its range here, so that the grid built never outgrows the memory.
+  Form held = form;
+  for (FormField& field : held) {
+    if (field.label.empty()) break;
+    if (field.kind != WholeNumberField) continue;
+    const auto value = parsePlainDecimal<int>(field.valueText, INT_MIN, INT_MAX);
+    if (!value) continue;
+    const int kept = std::clamp<int>(*value, field.intMin, field.intMax);
+    if (kept != *value) field.valueText = std::to_string(kept);
+  }
+  storeSettingFields(held, 0, gridSetupFields());
 }
 
 bool gridSetupDialog() {

@@ -103,6 +103,24 @@ TEST_F(DialogTest, ColumnsAboveTheBoundBeepAndKeepTheOldValue) {
   EXPECT_EQ(simSettings().gridColumns, 40);
 }
 
+// Fields left as they were are held to the bound too: with room for one cell, one column
+// typed and the form confirmed gives a grid of one cell, not of one column by 50 rows.
+TEST_F(DialogTest, UntouchedSizesAreHeldToTheBoundWhenConfirmed) {
+  simSettings().gridColumns = 50;
+  simSettings().gridRows = 50;
+  setFreeMemoryOverride(0);
+  typeKeys("1<Enter>");
+  ASSERT_TRUE(gridSetupDialog());
+  EXPECT_EQ(simSettings().gridColumns, 1);
+  EXPECT_EQ(simSettings().gridRows, 1);
+  setFreeMemoryOverride(freeBytesFor(50));
+  simSettings().gridRows = 80;
+  typeKeys("40<Enter>");
+  ASSERT_TRUE(gridSetupDialog());
+  EXPECT_EQ(simSettings().gridColumns, 40);
+  EXPECT_EQ(simSettings().gridRows, 50);
+}
+
 TEST_F(DialogTest, CancelWritesNothingAndOpensNoGraphics) {
   typeKeys("7<Down>9<Down><Space><Esc>");
   EXPECT_FALSE(gridSetupDialog());
