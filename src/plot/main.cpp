@@ -43,7 +43,8 @@ int run(int argc, char** argv) {
                                    "Height (100 to 10000, default 600)");
   app.footer(
       "Every run is a dot; the line joins the means of the runs at each x, with their sample\n"
-      "standard deviation as a bar. Rows whose y is empty are left out.\n"
+      "standard deviation as a bar. Rows whose y is empty are left out, and standard error\n"
+      "says how many (time_to_sync_ms, say, is empty for the runs that never synchronised).\n"
       "Exit codes: 0 done, 2 bad command line or table, 1 the figure could not be written.\n");
   app.set_version_flag("--version", std::string("zirpenchor-sweep-plot ") + ZIRP_VERSION);
   try {
@@ -71,9 +72,16 @@ int run(int argc, char** argv) {
   }
   std::vector<zirp::SweepRun> runs;
   std::string error;
-  if (!zirp::readSweepTable(table == "-" ? std::cin : file, xName, yName, runs, error)) {
+  std::int64_t emptyY = 0;
+  if (!zirp::readSweepTable(table == "-" ? std::cin : file, xName, yName, runs, error, &emptyY)) {
     std::cerr << "zirpenchor-sweep-plot: " << table << ": " << error << "\n";
     return kUsageExitCode;
+  }
+  if (emptyY > 0) {
+    // Said every time: the means are of the other rows only.
+    std::cerr << "zirpenchor-sweep-plot: left out " << emptyY << " of "
+              << emptyY + static_cast<std::int64_t>(runs.size()) << " rows: their " << yName
+              << " is empty\n";
   }
   zirp::OutputFile out;
   if (!zirp::openOutput(out, plot, error)) {

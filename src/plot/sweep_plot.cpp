@@ -73,7 +73,8 @@ constexpr std::size_t kPathPart = 4096;
 }  // namespace
 
 bool readSweepTable(std::istream& in, const std::string& xName, const std::string& yName,
-                    std::vector<SweepRun>& runs, std::string& error) {
+                    std::vector<SweepRun>& runs, std::string& error, std::int64_t* emptyY) {
+  if (emptyY != nullptr) *emptyY = 0;
   std::string line;
   if (!std::getline(in, line)) {
     error = "the table is empty (it needs a header row)";
@@ -102,7 +103,10 @@ bool readSweepTable(std::istream& in, const std::string& xName, const std::strin
               " fields, the header " + std::to_string(header.size());
       return false;
     }
-    if (f.y.empty()) continue;
+    if (f.y.empty()) {
+      if (emptyY != nullptr) ++*emptyY;
+      continue;
+    }
     SweepRun run;
     if (!number(f.x, run.x) || !number(f.y, run.y)) {
       error =

@@ -2,6 +2,7 @@
 // every run as a dot and the mean of the runs at each value with its standard deviation.
 #pragma once
 
+#include <cstdint>
 #include <istream>
 #include <string>
 #include <vector>
@@ -18,10 +19,13 @@ struct SweepRun {
 
 // Reads a CSV table with a header row (rows of zirpenchor-batch --summary) into its runs
 // of column `xName` against `yName`, in increasing x and, at the same x, in the table's
-// order; rows whose y is empty are skipped. False with one line in `error` when a column
-// is missing or a value is not a finite number.
+// order; rows whose y is empty are skipped, and counted in `emptyY` when given (a measure
+// such as time_to_sync_ms is empty for the runs that never reached it, so leaving them
+// out silently would bias the means). False with one line in `error` when a column is
+// missing or a value is not a finite number.
 bool readSweepTable(std::istream& in, const std::string& xName, const std::string& yName,
-                    std::vector<SweepRun>& runs, std::string& error);
+                    std::vector<SweepRun>& runs, std::string& error,
+                    std::int64_t* emptyY = nullptr);
 
 struct SweepLabels {
   std::string title, xName, yName;

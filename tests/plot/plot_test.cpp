@@ -55,9 +55,11 @@ TEST(SweepTable, GroupsByXInOrder) {
       "2,0,\n");
   std::vector<SweepRun> runs;
   std::string error;
-  ASSERT_TRUE(readSweepTable(table, "shiftSpread", "r", runs, error)) << error;
-  // The empty value is left out; runs at one x keep the table's order.
+  std::int64_t emptyY = -1;
+  ASSERT_TRUE(readSweepTable(table, "shiftSpread", "r", runs, error, &emptyY)) << error;
+  // The empty value is left out and counted; runs at one x keep the table's order.
   ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(emptyY, 1);
   const double expected[][2] = {{0, 0.9}, {0.1, 0.5}, {0.1, 0.7}};
   for (std::size_t k = 0; k < runs.size(); ++k) {
     EXPECT_EQ(runs[k].x, expected[k][0]) << k;
