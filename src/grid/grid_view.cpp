@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -146,17 +147,31 @@ void runGrid(Grid& grid, const ScreenRect& gridRect) {
   }
 }
 
-void menuGrid() {
-  if (!gridSetupDialog()) return;
-  startGraphics();
-  GridOwner owner;
-  PrcScatter scatter;
-  if (startGrid(owner.grid, simSettings(), randomState(), scatter)) {
+namespace {
+
+// Builds and runs the grid of the settings; false when there was no memory for it, or for
+// the view's own tables (drawing, synchrony), which the owner then frees like the grid.
+bool buildAndRunGrid() {
+  try {
+    GridOwner owner;
+    PrcScatter scatter;
+    if (!startGrid(owner.grid, simSettings(), randomState(), scatter)) return false;
     setActivity(Activity::View);
     const ScreenRect gridRect = startGridScreen(owner.grid, scatter);
     startLiveSynchrony(liveSynchrony(), owner.grid.count, kGridStartMillis);
     runGrid(owner.grid, gridRect);
-  } else {
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+void menuGrid() {
+  if (!gridSetupDialog()) return;
+  startGraphics();
+  if (!buildAndRunGrid()) {
     // The memory bound of the form normally prevents this; say why nothing runs.
     const SimSettings& s = simSettings();
     std::cerr << "zirpenchor: not enough memory for a grid of " << s.gridRows << " x "

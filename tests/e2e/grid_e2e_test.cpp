@@ -165,3 +165,40 @@ TEST(GridBatch, TimesContinuePastTheClockWrap) {
 
 }  // namespace
 }  // namespace zirp::e2e
+
+namespace zirp::e2e {
+namespace {
+
+// Under a ceiling on the address space somewhere between "no room for the grid" and "room
+// for everything", the grid or the view's own tables cannot be allocated: either way the
+// run beeps, names the size on one line and goes back to the menu; it never ends with an
+// internal error. Limits at which the program cannot even be loaded say nothing.
+TEST(GridMemory, ARunThatCannotAllocateGoesBackToTheMenu) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than any ceiling here";
+#endif
+  const std::string dir = scratchDir("grid_address_space");
+  const std::string refused = "zirpenchor: not enough memory for a grid of 300 x 300 cells\n";
+  int refusals = 0;
+  for (int kb = 20000; kb <= 48000; kb += 1000) {
+    const RunResult result = runExecutable("/bin/sh",
+                                           {"-c",
+                                            "ulimit -v " + std::to_string(kb) +
+                                                " && exec \"$0\" --headless --seed 1 --keys "
+                                                "'Z300<Down>300<Enter><wait 100><Esc>X'",
+                                            ZIRP_BINARY},
+                                           RunOptions{dir + "/run", false, {}, {}}, dir);
+    if (result.err.find("error while loading shared libraries") != std::string::npos ||
+        result.err.find("failed to map segment") != std::string::npos || result.exitCode == 127) {
+      continue;
+    }
+    SCOPED_TRACE(kb);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(result.err.empty() || result.err == refused) << result.err;
+    refusals += result.err == refused;
+  }
+  EXPECT_GT(refusals, 0) << "no ceiling was low enough to refuse the grid";
+}
+
+}  // namespace
+}  // namespace zirp::e2e
