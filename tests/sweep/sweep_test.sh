@@ -68,6 +68,42 @@ expect_refused 1 "a run failed; failing.csv was not written" \
 for t in third empty; do [ ! -e "$t.csv" ] || fail "a refused sweep wrote $t.csv"; done
 ls | grep -q partial && fail "a partial table was left: $(ls)"
 
+# Resume: a sweep whose second run fails (one run at a time, so what finished is known)
+# leaves no table; started again it runs only what did not finish and gives the table of
+# an uninterrupted sweep.
+mkdir wrap
+cat >wrap/zirpenchor-batch <<WRAP
+#!/usr/bin/env bash
+echo "\$*" >>"$work/calls.log"
+if [[ " \$* " == *" --seed 2 "* ]] && [ ! -e "$work/failed-once" ]; then
+  touch "$work/failed-once"
+  exit 1
+fi
+exec "$build/zirpenchor-batch" "\$@"
+WRAP
+chmod +x wrap/zirpenchor-batch
+expect_refused 1 "a run failed; resumed.csv was not written" \
+  env PATH="$work/wrap:$PATH" PARALLEL=-j1 bash "$source_dir/docs/sweep.sh" params.txt resumed.csv
+[ ! -e resumed.csv ] || fail "an interrupted sweep wrote its table"
+env PATH="$work/wrap:$PATH" PARALLEL=-j1 bash "$source_dir/docs/sweep.sh" params.txt resumed.csv
+cmp first.csv resumed.csv || fail "the resumed sweep's table differs from an uninterrupted one"
+[ "$(grep -c 'resumed.csv.rows/1.csv' calls.log)" = 1 ] || fail "a finished run ran again"
+[ "$(grep -c 'resumed.csv.rows/2.csv' calls.log)" = 2 ] || fail "the failed run did not run again"
+[ ! -e resumed.csv.rows ] || fail "the rows were left beside the finished table"
+
+# Any settings: the header names the columns, seed among them.
+printf '%s\n' "seed shiftSpread --window chirpDuration" "1 0.01 50 200" "2 0.1 80 300" >named.txt
+bash "$source_dir/docs/sweep.sh" named.txt named.csv
+[ "$(wc -l <named.csv)" = 3 ] || fail "the named sweep has $(wc -l <named.csv) lines"
+for c in "seed:1,2" "shiftSpread:0.01,0.1" "window_ms:50,80" "chirpDuration:200,300"; do
+  column=$(head -n 1 named.csv | tr ',' '\n' | grep -nx "${c%%:*}" | cut -d: -f1)
+  [ "$(tail -n +2 named.csv | cut -d, -f"$column" | paste -sd,)" = "${c#*:}" ] ||
+    fail "column ${c%%:*} of the named sweep is not ${c#*:}"
+done
+printf '%s\n' "shiftSpread chirpDuration" "0.01 200" >unseeded.txt
+expect_refused 2 "the header names no column seed" \
+  bash "$source_dir/docs/sweep.sh" unseeded.txt unseeded.csv
+
 # The Slurm join: blank lines count no task; a task that failed or never ran is named, and
 # no table is written.
 for task in 1 2 3 4 5 6; do
