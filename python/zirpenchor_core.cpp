@@ -24,6 +24,7 @@
 #include "batch/batch_run.hpp"
 #include "batch/grid_batch.hpp"
 #include "batch/research_outputs.hpp"
+#include "fieldstats/field_onsets.hpp"
 #include "model/settings.hpp"
 #include "model/settings_table.hpp"
 #include "platform/machine.hpp"
@@ -309,6 +310,63 @@ py::dict research(const std::vector<std::string>& args,
   return textsDict(texts);
 }
 
+// recorded(args, time_ms, individual, count): the research outputs of recorded onsets
+// (individuals 1..count), as zirpenchor-stats makes them: the statistics' options in
+// `args`, the columns of a run empty. The onsets go in in this order.
+py::dict recorded(const std::vector<std::string>& args,
+                  py::array_t<std::int64_t, py::array::c_style> timeMs,
+                  py::array_t<std::int32_t, py::array::c_style> individual, int count) {
+  CLI::App app;
+  app.set_help_flag();
+  zirp::ResearchOptions options;
+  zirp::addResearchOptions(app, options);
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::ParseError& failure) {
+    refuse(failure.what());
+  }
+  if (count < 1 || count > zirp::kMaxFieldIndividuals) {
+    refuse("individuals " + std::to_string(count) + ": takes a whole number from 1 to " +
+           std::to_string(zirp::kMaxFieldIndividuals));
+  }
+  if (timeMs.ndim() != 1 || individual.ndim() != 1 || timeMs.size() != individual.size()) {
+    refuse("time_ms and individual must be one-dimensional and of the same length");
+  }
+  const std::int64_t* times = timeMs.data();
+  const std::int32_t* numbers = individual.data();
+  const py::ssize_t rows = timeMs.size();
+  for (py::ssize_t k = 0; k < rows; ++k) {
+    if (numbers[k] < 1 || numbers[k] > count) {
+      refuse("onsets: row " + std::to_string(k + 1) + ": individual " + std::to_string(numbers[k]) +
+             " is not one of 1 to " + std::to_string(count));
+    }
+    if (times[k] < -zirp::kMaxFieldTimeMs || times[k] > zirp::kMaxFieldTimeMs) {
+      refuse("onsets: row " + std::to_string(k + 1) + ": time_ms " + std::to_string(times[k]) +
+             " is beyond " + std::to_string(zirp::kMaxFieldTimeMs) + " ms either way");
+    }
+  }
+  options.events = "none";
+  zirp::RunDescription description;
+  description.recorded = true;
+  description.source = "Python";
+  ResearchTexts texts;
+  InterruptCheck check;
+  withoutGil([&] {
+    zirp::ResearchOutputs outputs;
+    std::string error;
+    if (!zirp::openResearchOutputs(outputs, options, description, error)) refuse(error);
+    openInMemory(outputs, texts);
+    zirp::startRecordedOnsets(outputs, count);
+    outputs.progress.enabled = false;  // no progress line in a Python session
+    const zirp::ResearchSink sink = zirp::researchSink(outputs);
+    for (py::ssize_t k = 0; k < rows && !check.stop(); ++k) sink.onset(times[k], numbers[k]);
+    if (!zirp::finishResearchOutputs(outputs, error)) throw std::runtime_error(error);
+  });
+  if (check.interrupted) throw py::error_already_set();
+  return textsDict(texts);
+}
+
 // R1 and R2 over the last `spanMs` before the latest onset (stats/recent_order.hpp);
 // onsets checked by the caller (individuals 1..count).
 py::dict recentOrder(py::array_t<std::int64_t, py::array::c_style> timeMs,
@@ -430,6 +488,7 @@ PYBIND11_MODULE(_core, m) {
   m.def("research", &research, py::arg("args"), py::arg("time_ms"), py::arg("individual"));
   m.def("modes", &modes);
   m.def("recent_order", &recentOrder);
+  m.def("recorded", &recorded);
   m.def("settings", &settings);
   m.def("setting_names", &settingNames, py::arg("mode"));
   m.def("statistics_options", &statisticsOptions);

@@ -133,17 +133,6 @@ def _table(text):
     return table
 
 
-# Recorded onsets go through the statistics of a run of this mode; the columns that
-# describe a run (its version, mode, seed, settings and length) are left out.
-_FIELD_MODE = "all"
-
-
-def _run_columns():
-    # Every setting has a column in every mode's summary; none is the onsets' own.
-    return ("version", "mode", "seed", "chirps", "steps") + tuple(
-        s["name"] for s in _core.settings())
-
-
 def _frame(array_or_dict):
     try:
         import pandas
@@ -162,9 +151,8 @@ class Statistics:
 
     _TABLES = ("summary", "timeline", "individuals")
 
-    def __init__(self, texts, drop=()):
+    def __init__(self, texts):
         self._texts = texts
-        self._drop = drop
         self._parsed = {}
 
     def _research(self):
@@ -178,8 +166,7 @@ class Statistics:
     @property
     def summary(self):
         """The --summary row as a dict, column by column (empty columns None)."""
-        summary = self._get("summary", _summary)
-        return {k: v for k, v in summary.items() if k not in self._drop}
+        return self._get("summary", _summary)
 
     @property
     def timeline(self):
@@ -298,17 +285,21 @@ def recent_order(onsets, span_ms=10_000, sample=100, individuals=None):
 
 
 def stats(onsets, individuals=None, sort=True, **statistics_options):
-    """The batch runner's statistics of any onsets (a run's, or recorded ones): a
-    structured array or DataFrame with time_ms and individual, or a pair of arrays, in any
-    order. `individuals` is how many there are (default the largest number seen); with
-    `sort` the onsets are put in time order first (ties by individual), so that none is
-    too late for the statistics' reorder window; without it they go in as given, as a
-    run hands them over. Statistics options as for run()."""
+    """The batch runner's statistics of any onsets (a run's, or recorded ones), as
+    zirpenchor-stats computes them: a structured array or DataFrame with time_ms and
+    individual, or a pair of arrays, in any order. `individuals` is how many there are
+    (default the largest number seen); with `sort` the onsets are put in time order first
+    (ties by individual), as zirpenchor-stats does, so that none is too late for the
+    statistics' reorder window; without it they go in as given, as a run hands them over.
+    The summary has the batch summary's columns, those of a run (mode, seed, settings,
+    chirps) None. Statistics options as for run()."""
     times, numbers, count = _checked_onsets(onsets, individuals)
+    if count > np.iinfo(np.int32).max:
+        raise ValueError(f"individuals must be at most {np.iinfo(np.int32).max}")
     if sort:
         order = np.lexsort((numbers, times))
         times, numbers = times[order], numbers[order]
-    args = ["--mode", _FIELD_MODE, "--seed", "0", "--chirps", str(len(times)), "--set",
-            f"individualCount={count}"] + _statistics_args(statistics_options)
-    return Statistics(_core.research(args, times, numbers.astype(np.int32, copy=False)),
-                      drop=_run_columns())
+    return Statistics(_core.recorded(_statistics_args(statistics_options),
+                                     np.ascontiguousarray(times),
+                                     np.ascontiguousarray(numbers.astype(np.int32, copy=False)),
+                                     count))

@@ -15,6 +15,14 @@ def batch_binary():
     return path
 
 
+@pytest.fixture(scope="session")
+def stats_binary():
+    path = os.environ.get("ZIRP_STATS_BINARY")
+    if not path:
+        pytest.fail("ZIRP_STATS_BINARY names no zirpenchor-stats (CTest sets it)")
+    return path
+
+
 class BatchRun:
     """The batch runner's outputs of one run, read back from its files."""
 
@@ -62,3 +70,21 @@ def batch_refusal(batch_binary):
         return line.removesuffix(" (see --help)")
 
     return refusal
+
+
+@pytest.fixture
+def field_stats(stats_binary, tmp_path):
+    """Runs zirpenchor-stats on `events` (CSV text) with every output in a file."""
+
+    def run(events, args=()):
+        folder = tmp_path / "field"
+        folder.mkdir(exist_ok=True)
+        (folder / "input.csv").write_text(events, encoding="utf-8")
+        outputs = []
+        for name in ("summary", "timeline", "individuals"):
+            outputs += [f"--{name}", str(folder / f"{name}.csv")]
+        subprocess.run([stats_binary, str(folder / "input.csv")] + list(args) + outputs,
+                       check=True)
+        return BatchRun(folder)
+
+    return run

@@ -115,7 +115,10 @@ BAD_ONSETS = [
     (ONSETS, {"individuals": 1}, "onsets: row 2: individual 2 is beyond the 1 individuals"),
     (ONSETS, {"individuals": 0}, "individuals must be a whole number from 1"),
     (ONSETS, {"individuals": "2"}, "individuals must be a whole number from 1"),
-    (ONSETS, {"individuals": 201}, "--set individualCount=201: individualCount takes"),
+    (ONSETS, {"individuals": 10**6 + 1}, "individuals 1000001: takes a whole number from 1 "
+                                         "to 1000000"),
+    ((np.array([0, 2**62]), np.array([1, 2])), {}, "onsets: row 2: time_ms 4611686018427387904 "
+                                                   "is beyond"),
     (ONSETS, {"sample": 0}, "--sample: takes a whole number from 1"),
     (ONSETS, {"color": 1}, "no statistics option named color"),
 ]

@@ -26,6 +26,11 @@ def batch_args(mode, seed, length, settings, options):
         args += [f"--{name}", str(value)]
     for name, value in settings.items():
         args += ["--set", f"{name}={int(value) if isinstance(value, bool) else value}"]
+    return args + option_args(options)
+
+
+def option_args(options):
+    args = []
     for name, value in options.items():
         args += ["--" + name.replace("_", "-"), str(value)]
     return args
@@ -105,8 +110,13 @@ def test_stats_of_a_runs_onsets_are_the_runs_statistics(mode, runs):
     for onsets in (run.onsets, (run.onsets["time_ms"], run.onsets["individual"])):
         for order in (True, False):
             computed = zirpenchor.stats(onsets, individuals=count, sort=order, **OPTIONS)
+            assert list(computed.summary) == list(run.summary)
             for name, value in computed.summary.items():
-                assert same(value, run.summary[name]), (name, value, run.summary[name])
+                if value is not None:
+                    assert same(value, run.summary[name]), (name, value, run.summary[name])
+            assert computed.summary["mean_order_parameter"] is not None
+            for name in ("mode", "seed", "individualCount", "chirps"):
+                assert computed.summary[name] is None  # recorded onsets have no run
             np.testing.assert_array_equal(computed.timeline, run.timeline)
             # Who hears whom is the run's, not the onsets': stats() takes everyone as
             # neighbours, so the neighbours and the local order are the run's only in all.
@@ -115,12 +125,21 @@ def test_stats_of_a_runs_onsets_are_the_runs_statistics(mode, runs):
             np.testing.assert_array_equal(computed.individuals[own], run.individuals[own])
 
 
+def test_stats_are_zirpenchor_stats(runs, field_stats):
+    run = runs["plane8"]
+    rows = "\n".join(f"{t},{i}" for t, i in run.onsets.tolist())
+    theirs = field_stats("time_ms,individual\n" + rows + "\n", option_args(OPTIONS))
+    ours = zirpenchor.stats(np.random.default_rng(2).permutation(run.onsets), **OPTIONS)
+    for name in ("summary", "timeline", "individuals"):
+        assert ours._research()[name] == theirs.text(name), name
+
+
 def test_stats_take_rows_in_any_order(runs):
     run = runs["line"]
     shuffled = np.random.default_rng(1).permutation(run.onsets)
     computed = zirpenchor.stats(shuffled, individuals=10, **OPTIONS)
     assert computed.summary["mean_order_parameter"] == run.summary["mean_order_parameter"]
-    assert "seed" not in computed.summary and "individualCount" not in computed.summary
+    assert computed.summary["seed"] is None and computed.summary["individualCount"] is None
 
 
 def test_stats_of_recorded_onsets_in_a_frame():
