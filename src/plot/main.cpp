@@ -42,8 +42,11 @@ int run(int argc, char** argv) {
   zirp::addPlainDecimalOption<int>(app, "--height", height, 100, 10000,
                                    "Height (100 to 10000, default 600)");
   app.footer(
-      "Every run is a dot; the line joins the means of the runs at each x, with their sample\n"
-      "standard deviation as a bar. Rows whose y is empty are left out, and standard error\n"
+      "Every run is a dot; the line joins the means of the runs at each x (the seeds), each\n"
+      "with its 95 % t-interval (mean +- t(0.975, n - 1) sd / sqrt(n)) as a bar; with fewer\n"
+      "than 5 runs at an x the interval rests on the t assumption alone (a bootstrap of so few\n"
+      "is not meaningful, so none is drawn instead). Rows whose y is empty "
+      "are left out, and standard error\n"
       "says how many (time_to_sync_ms, say, is empty for the runs that never synchronised).\n"
       "Exit codes: 0 done, 2 bad command line or table, 1 the figure could not be written.\n");
   app.set_version_flag("--version", std::string("zirpenchor-sweep-plot ") + ZIRP_VERSION);

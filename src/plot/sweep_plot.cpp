@@ -72,6 +72,18 @@ constexpr std::size_t kPathPart = 4096;
 
 }  // namespace
 
+double tQuantile975(std::size_t df) {
+  static constexpr double kTable[] = {12.706, 4.303, 3.182, 2.776, 2.571, 2.447, 2.365, 2.306,
+                                      2.262,  2.228, 2.201, 2.179, 2.160, 2.145, 2.131, 2.120,
+                                      2.110,  2.101, 2.093, 2.086, 2.080, 2.074, 2.069, 2.064,
+                                      2.060,  2.056, 2.052, 2.048, 2.045, 2.042};
+  if (df >= 1 && df <= 30) return kTable[df - 1];
+  // Beyond the table, the Cornish-Fisher expansion around the normal quantile.
+  const double z = 1.959964, d = static_cast<double>(df);
+  return z + (z * z * z + z) / (4 * d) +
+         (5 * z * z * z * z * z + 16 * z * z * z + 3 * z) / (96 * d * d);
+}
+
 bool readSweepTable(std::istream& in, const std::string& xName, const std::string& yName,
                     std::vector<SweepRun>& runs, std::string& error, std::int64_t* emptyY) {
   if (emptyY != nullptr) *emptyY = 0;
@@ -169,7 +181,7 @@ bool writeSweepPlot(const std::vector<SweepRun>& runs, const std::string& path, 
     cairo_pop_group_to_source(cr);
     cairo_paint_with_alpha(cr, 0.35);
 
-    // The means joined by a line, each with its standard deviation as a bar.
+    // The means joined by a line, each with its 95 % t-interval as a bar.
     cairo_set_source_rgb(cr, 0.75, 0.15, 0.10);
     cairo_set_line_width(cr, std::max(1.0, font / 8));
     const auto eachMean = [&runs](const auto& use) {
@@ -177,8 +189,11 @@ bool writeSweepPlot(const std::vector<SweepRun>& runs, const std::string& path, 
         std::size_t end = k;
         while (end < runs.size() && runs[end].x == runs[k].x) ++end;
         double mean = 0, deviation = 0;
-        meanAndDeviation(&runs[k], end - k, mean, deviation);
-        use(runs[k].x, mean, deviation);
+        const std::size_t n = end - k;
+        meanAndDeviation(&runs[k], n, mean, deviation);
+        const double half =
+            n < 2 ? 0 : deviation * tQuantile975(n - 1) / std::sqrt(static_cast<double>(n));
+        use(runs[k].x, mean, half);
         k = end;
       }
     };

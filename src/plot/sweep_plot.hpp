@@ -27,6 +27,10 @@ bool readSweepTable(std::istream& in, const std::string& xName, const std::strin
                     std::vector<SweepRun>& runs, std::string& error,
                     std::int64_t* emptyY = nullptr);
 
+// Student's t quantile at 0.975 for df >= 1 degrees of freedom, to three decimals: the
+// half-width of a 95 % interval of a mean of n runs is t(n - 1) sd / sqrt(n).
+double tQuantile975(std::size_t df);
+
 struct SweepLabels {
   std::string title, xName, yName;
 };

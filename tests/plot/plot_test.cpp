@@ -67,6 +67,12 @@ TEST(SweepTable, GroupsByXInOrder) {
   }
 }
 
+TEST(SweepTable, TQuantilesOfTheIntervals) {
+  const std::pair<std::size_t, double> cases[] = {
+      {1, 12.706}, {3, 3.182}, {4, 2.776}, {30, 2.042}, {60, 2.000}, {120, 1.980}, {100000, 1.960}};
+  for (const auto& [df, t] : cases) EXPECT_NEAR(tQuantile975(df), t, 6e-4) << df;
+}
+
 TEST(SweepTable, RefusesWhatItCannotRead) {
   struct Case {
     const char* table;
