@@ -72,8 +72,11 @@ struct Grid {
   std::int32_t capacity = 0;
   std::int16_t rows = 0;
   std::int16_t columns = 0;
-  SimSettings settings{};              // copied when the grid is built
-  RandomState random{};                // advanced by the build and by every answer
+  SimSettings settings{};  // copied when the grid is built
+  // On a cache line of its own: every answer writes it back, and on a line shared with
+  // the settings before it the 300 x 300 step coloured by chirp ran a fifth slower
+  // (BM_GridStep300TorusEightChirp).
+  alignas(64) RandomState random{};    // advanced by the build and by every answer
   std::int64_t allocationBudget = -1;  // allocations the build may make; negative: any
 };
 
