@@ -46,6 +46,10 @@ bool plotFormatKnown(const std::string& path) {
   return formatOf(path) != PlotFormat::Unknown;
 }
 
+bool plotIsPng(const std::string& path) {
+  return formatOf(path) == PlotFormat::Png;
+}
+
 bool drawPlotFile(const std::string& path, int width, int height, const PlotWriter& write,
                   const std::function<void(cairo_t*)>& draw) {
   const PlotFormat format = formatOf(path);

@@ -16,6 +16,8 @@ using PlotWriter = std::function<void(std::string_view bytes)>;
 
 // Whether the name ends in .png, .svg or .pdf (in any case).
 bool plotFormatKnown(const std::string& path);
+// Whether the name ends in .png: a figure of pixels rather than of paths.
+bool plotIsPng(const std::string& path);
 // Makes a surface of `width` x `height` (pixels, or points for SVG and PDF) in the format
 // that `path` names, lets `draw` paint it and hands the file's bytes to `write`. False when
 // the format is unknown or cairo failed (out of memory).

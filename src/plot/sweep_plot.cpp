@@ -158,11 +158,18 @@ bool writeSweepPlot(const std::vector<SweepRun>& runs, const std::string& path, 
     const Axis x{xLow, xHigh, false, true, labels.xName};
     const Axis y{yLow, yHigh, false, false, labels.yName};
 
-    // Every run a faint dot: the dots are filled opaque into a group, a part at a time,
-    // and the group painted faint, so that dots that overlap are as faint as one.
+    // Every run a faint dot. In pixels the dots are filled opaque into a group, a part at a
+    // time, and the group painted faint, so that dots that overlap are as faint as one and
+    // the path stays small. A file of paths keeps every dot anyway: one faint fill (cairo's
+    // vector surfaces also lose a group's memory when its pattern is dropped).
     const double dot = std::max(1.5, font / 5);
-    cairo_push_group(cr);
-    cairo_set_source_rgb(cr, 0.10, 0.25, 0.55);
+    const bool inPixels = plotIsPng(path);
+    if (inPixels) {
+      cairo_push_group(cr);
+      cairo_set_source_rgb(cr, 0.10, 0.25, 0.55);
+    } else {
+      cairo_set_source_rgba(cr, 0.10, 0.25, 0.55, 0.35);
+    }
     double lastX = 0, lastY = 0;
     std::size_t inPath = 0;
     for (const SweepRun& run : runs) {
@@ -172,14 +179,16 @@ bool writeSweepPlot(const std::vector<SweepRun>& runs, const std::string& path, 
       cairo_arc(cr, px, py, dot, 0, 2 * std::numbers::pi);
       lastX = px;
       lastY = py;
-      if (++inPath == kPathPart) {
+      if (++inPath == kPathPart && inPixels) {
         cairo_fill(cr);
         inPath = 0;
       }
     }
     cairo_fill(cr);
-    cairo_pop_group_to_source(cr);
-    cairo_paint_with_alpha(cr, 0.35);
+    if (inPixels) {
+      cairo_pop_group_to_source(cr);
+      cairo_paint_with_alpha(cr, 0.35);
+    }
 
     // The means joined by a line, each with its 95 % t-interval as a bar.
     cairo_set_source_rgb(cr, 0.75, 0.15, 0.10);
