@@ -90,17 +90,30 @@ echo "xvfb_smoke: quiet start: nothing printed (also after a beep)"
 # --- helpers for the running window ------------------------------------------------------------
 find_window() {
   window=$(timeout "$timeout_s" xdotool search --sync --onlyvisible --pid "$app_pid" \
-    --name '^Zirpenchorsimulator$' | head -n1) ||
+    --name '^Zirpenchorsimulator' | head -n1) ||
     fail "no window titled Zirpenchorsimulator within ${timeout_s}s: $(cat window.log)"
 }
 
-# Waits for the program to end after $1 and checks its exit code.
+# Waits for the program to end after $1 and checks its exit code. With exit_from set (by
+# mark_exit, just before the key or close request), the time to the end is printed and must
+# stay within ZIRP_SMOKE_MAX_EXIT seconds (0.2; the sanitizer build's leak check at the end
+# takes longer, so CI gives it more).
+exit_from=""
+mark_exit() { exit_from=$(date +%s.%N); }
 expect_exit_0() {
   local rc deadline=$((SECONDS + timeout_s))
   while kill -0 "$app_pid" 2>/dev/null; do
     [ "$SECONDS" -lt "$deadline" ] || fail "$1 did not end the program"
-    sleep 0.1
+    sleep 0.005
   done
+  if [ -n "$exit_from" ]; then
+    local took
+    took=$(awk -v a="$exit_from" -v b="$(date +%s.%N)" 'BEGIN { printf "%.3f", b - a }')
+    exit_from=""
+    echo "xvfb_smoke: $1: the process ended ${took} s after the request"
+    awk -v t="$took" -v m="${ZIRP_SMOKE_MAX_EXIT:-0.2}" 'BEGIN { exit !(t <= m) }' ||
+      fail "$1: the process took ${took} s to end (at most ${ZIRP_SMOKE_MAX_EXIT:-0.2} s)"
+  fi
   set +e
   wait "$app_pid"
   rc=$?
@@ -208,6 +221,7 @@ xdotool key Escape
 expect_picture ref5.png "Esc"
 
 # --- exit ------------------------------------------------------------------------------------------------
+mark_exit
 xdotool type x
 expect_exit_0 "eXit"
 echo "xvfb_smoke: eXit: exit code 0"
@@ -272,6 +286,9 @@ event.xclient.format = 32
 event.xclient.data[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
 x.XSendEvent(display, event.xclient.window, 0, 0, ctypes.byref(event))
 x.XFlush(display)
+# When the request left, for the time to the end (Python's own start is not the program's).
+import time
+print(f"{time.time():.6f}")
 x.XCloseDisplay(display)
 PY
 }
@@ -280,7 +297,7 @@ if command -v python3 >/dev/null; then
   app_pid=$!
   find_window
   expect_picture ref0.png "second start"
-  close_window "$window"
+  exit_from=$(close_window "$window")
   expect_exit_0 "closing the window"
   echo "xvfb_smoke: window closed: exit code 0"
 
@@ -310,12 +327,14 @@ if command -v python3 >/dev/null; then
   [ "$diff" = 0 ] || fail "the picture changed during the pause ($diff pixels)"
   xdotool key Pause
   sleep 2
-  [ "$(xdotool getwindowname "$window")" = Zirpenchorsimulator ] || fail "the title still shows the pause"
+  # Back to the status of the view: what ends it.
+  [ "$(xdotool getwindowname "$window")" = "Zirpenchorsimulator - Esc: zurück" ] ||
+    fail "the title shows '$(xdotool getwindowname "$window")', not the view's status"
   shoot resumed.png
   diff=$(compare -metric AE paused2.png resumed.png null: 2>&1 || true)
   [ "$diff" != 0 ] || fail "the run did not go on after the second Pause"
   echo "xvfb_smoke: Pause: the picture stood still for 2 s, the title said so, the run went on"
-  close_window "$window"
+  exit_from=$(close_window "$window")
   expect_exit_0 "closing the window during a real-time run"
   echo "xvfb_smoke: window closed during a real-time run: exit code 0"
 
@@ -365,6 +384,51 @@ xdotool key Down
 expect_picture ref1.png "Down at --scale 2"
 xdotool type x
 expect_exit_0 "eXit at --scale 2"
+
+# --- the side panel: beside the exact screen, with its own content; F1 hides it ----------------
+# Pictures of the window with the panel are kept in ZIRP_SMOKE_PICTURES (default: none kept).
+"$bin" --scale 1 --seed 1 --panel >window.log 2>&1 &
+app_pid=$!
+find_window
+xdotool windowfocus --sync "$window"
+deadline=$((SECONDS + timeout_s))
+until shoot panel_menu.png && [ "$(identify -format '%wx%h' panel_menu.png)" = 960x480 ] &&
+  [ "$(convert panel_menu.png -format '%[hex:p{700,470}]' info:)" = 0000AA ]; do
+  [ "$SECONDS" -lt "$deadline" ] || fail "--panel: no 960 x 480 window with a blue panel"
+  sleep 0.1
+done
+convert panel_menu.png -crop 640x480+0+0 +repage screen_part.png
+convert screen_part.png -sample 640x400! screen_small.png
+diff=$(compare -metric AE screen_small.png ref0.png null: 2>&1 || true)
+[ "$diff" = 0 ] || fail "--panel: the screen beside the panel differs from the headless one ($diff)"
+# The panel names the screen in yellow at its top left.
+[ -n "$(convert panel_menu.png -crop 320x16+640+0 +repage -fill black +opaque '#FFFF55' \
+  -format '%[fx:mean>0?1:""]' info:)" ] || fail "--panel: no yellow title in the panel"
+xdotool key F1
+expect_picture ref0.png "F1 hides the panel"
+[ "$(identify -format '%wx%h' window.png)" = 640x480 ] || fail "F1: the window did not narrow"
+xdotool key F1
+xdotool type a
+xdotool key Return
+deadline=$((SECONDS + timeout_s))
+until shoot panel_a.png && [ "$(convert panel_a.png -format '%[hex:p{20,400}]' info:)" = 0000AA ]; do
+  [ "$SECONDS" -lt "$deadline" ] || fail "--panel: the real-time run never showed"
+  sleep 0.1
+done
+sleep 3
+shoot panel_a.png
+[ "$(identify -format '%wx%h' panel_a.png)" = 960x480 ] || fail "F1 again: the panel did not come back"
+[[ "$(xdotool getwindowname "$window")" == *"Esc: zurück"* ]] || fail "no status in the title"
+if [ -n "${ZIRP_SMOKE_PICTURES:-}" ]; then
+  mkdir -p "$ZIRP_SMOKE_PICTURES"
+  cp panel_menu.png panel_a.png "$ZIRP_SMOKE_PICTURES/"
+fi
+xdotool key Escape
+sleep 0.5
+mark_exit
+xdotool type x
+expect_exit_0 "eXit with the panel"
+echo "xvfb_smoke: --panel: the screen beside it is exact, F1 hides and shows it, the title has the status"
 
 # --- what the window costs, printed and not judged: the machine's load decides it ------------
 if [ "${ZIRP_SMOKE_WINDOW_CPU:-1}" = 1 ]; then

@@ -395,6 +395,11 @@ PanelContent currentPanelContent(bool windowKeys) {
   return panelContent(input);
 }
 
+SidePanelSource panelSource(bool windowKeys) {
+  return {[windowKeys] { return currentPanelContent(windowKeys); },
+          [](bool shown) { liveSynchrony().enabled = shown; }};
+}
+
 std::string textSparkline(const std::vector<double>& values) {
   static constexpr std::string_view kLevels = " .:-=+*#%@";
   std::string line;

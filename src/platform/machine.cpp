@@ -116,6 +116,7 @@ void resetMachine(Frontend* frontendToUse) {
   m.pace = PaceSetting{};
   m.paceDueMicros.reset();
   m.activity = ActivityState{};
+  m.sidePanel = SidePanelSource{};
   seedRandom(0);
   textMode();
 }

@@ -16,6 +16,7 @@
 #include "platform/keyboard.hpp"
 #include "platform/pace.hpp"
 #include "platform/random.hpp"
+#include "platform/side_panel.hpp"
 #include "platform/text_console.hpp"
 
 namespace zirp {
@@ -41,6 +42,7 @@ struct Machine {
   PaceSetting pace{};                   // free unless the program was started with a pace
   std::optional<double> paceDueMicros;  // when the last paced step's time is up
   ActivityState activity;               // for the front ends' status and side panel
+  SidePanelSource sidePanel;            // empty unless the shell provides the panel
 };
 
 Machine& machine();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "model/settings_file.hpp"
+#include "panel/panel.hpp"
 #include "platform/headless/headless_frontend.hpp"
 #include "platform/heap.hpp"
 #include "platform/key_script.hpp"
@@ -43,6 +44,7 @@ struct Options {
   bool verbose = false;
   std::string language = "de";
   std::string settingsFile;
+  bool panel = false;
 };
 
 // The end of --help: the keys a newcomer needs first.
@@ -59,8 +61,10 @@ constexpr char kKeySummary[] = R"(Keys:
                 one, Backspace deletes), Space switches a choice, Enter confirms the
                 whole form, Esc cancels it; a refused value beeps
   Views         Esc ends a run; a full time-course page waits for any key
-  Window        Alt+Enter full screen, Pause stops and resumes the program's time,
-                Print saves the window as zirpenchor-YYYYMMDD-HHMMSS.png
+  Window        F1 shows or hides the side panel (keys, legend, settings, synchrony),
+                F11 or Alt+Enter full screen, Pause stops and resumes the program's
+                time, Print saves the window as zirpenchor-YYYYMMDD-HHMMSS.png in the
+                pictures folder
 
 README.md (installed in share/doc/zirpenchor) explains every menu entry and field.
 )";
@@ -119,6 +123,10 @@ int run(int argc, char** argv) {
   app.add_flag("--sound", options.sound,
                "Make every chirp of the real-time views (A, L, F) audible in the window");
   app.add_flag("--verbose", options.verbose, "Report on standard error what the window tried");
+  app.add_flag("--panel", options.panel,
+               "Open the window with the side panel: keys, legend, settings and the live "
+               "synchrony beside the screen (F1 shows or hides it)")
+      ->excludes(headless);
   std::string languages;
   for (const std::string& code : zirp::languageCodes()) {
     languages += (languages.empty() ? "" : ", ") + code;
@@ -189,6 +197,7 @@ int run(int argc, char** argv) {
     sdlOptions.scale = options.scale;
     sdlOptions.fullscreen = options.fullscreen;
     sdlOptions.verbose = options.verbose;
+    sdlOptions.panel = options.panel;
     std::string error;
     frontend = zirp::createSdlFrontend(sdlOptions, error);
     if (!frontend) {
@@ -206,6 +215,8 @@ int run(int argc, char** argv) {
     if (options.freeMemoryBytes) zirp::setFreeMemoryOverride(*options.freeMemoryBytes);
     zirp::machine().script = std::move(script);
     zirp::machine().chirpSounds = options.sound;
+    zirp::machine().sidePanel = zirp::panelSource(true);
+    zirp::liveSynchrony().enabled = options.panel;
     zirp::runShell();
   } catch (const zirp::ProgramExit& exit) {
     if (!exit.message.empty()) std::cerr << exit.message << "\n";

@@ -33,6 +33,7 @@
 #include "platform/frame_scaler.hpp"
 #include "platform/language.hpp"
 #include "platform/machine.hpp"
+#include "platform/panel_render.hpp"
 #include "platform/pause_clock.hpp"
 #include "platform/render.hpp"
 #include "platform/screenshot.hpp"
@@ -79,6 +80,12 @@ constexpr char kTitle[] = "Zirpenchorsimulator";
 constexpr std::int64_t kTitleMessageMicros = 2'000'000;
 constexpr int kScreenWidth = kCanvasWidth;    // both modes are shown 640 x 480 wide and high
 constexpr int kScreenHeight = kCanvasHeight;  // on the monitor; text is stretched to it
+// The side panel beside the screen: half the screen's width, as high; its glyphs are the
+// text screen's at their own size up to a screen of 960 rows, then magnified.
+constexpr int kPanelWidth = kScreenWidth / 2;
+constexpr int kPanelGlyphRows = 960;
+// While a view runs, how often the panel's readout is drawn anew.
+constexpr std::int64_t kPanelRefreshMicros = 250'000;
 constexpr int kMaxFramesPerSecond = 60;
 constexpr std::int64_t kEventPollMicros = 2'000;
 // Bounds one blocking wait so that a clock step or a lost wake-up can never stall us.
@@ -96,15 +103,21 @@ std::int64_t steadyMicros() {
   return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// Largest 4:3 rectangle centred in an output of the given size.
-SDL_Rect letterbox(int outputWidth, int outputHeight) {
-  int w = outputWidth;
-  int h = outputWidth * 3 / 4;
-  if (h > outputHeight) {
-    h = outputHeight;
-    w = outputHeight * 4 / 3;
-  }
-  return SDL_Rect{(outputWidth - w) / 2, (outputHeight - h) / 2, w, h};
+// Where the screen and the side panel go in an output of the given size: the largest
+// 4:3 screen that fits with the panel (half its width) beside it, the pair centred.
+struct WindowLayout {
+  SDL_Rect screen{}, panel{};
+};
+WindowLayout windowLayout(int outputWidth, int outputHeight, bool panel) {
+  // Width of the pair over the screen's height, in sixths: 8 (4:3) or 12 with the panel.
+  const int sixths = panel ? 12 : 8;
+  int h = outputHeight;
+  if (outputWidth * 6 < h * sixths) h = outputWidth * 6 / sixths;
+  const int w = h * 4 / 3, total = h * sixths / 6;
+  WindowLayout layout;
+  layout.screen = SDL_Rect{(outputWidth - total) / 2, (outputHeight - h) / 2, w, h};
+  layout.panel = SDL_Rect{layout.screen.x + w, layout.screen.y, panel ? total - w : 0, h};
+  return layout;
 }
 
 // Keeps what audio libraries print on their own (ALSA lists every card it could not
@@ -186,6 +199,9 @@ void SDLCALL fillAudio(void* userdata, Uint8* stream, int length) {
 struct Frame {
   bool graphics = false;
   bool redraw = false;  // the whole window, not only what changed
+  bool panel = false;   // the side panel is shown
+  bool panelChanged = false;
+  PanelContent panelContent;
   std::vector<std::uint8_t> canvas = std::vector<std::uint8_t>(kCanvasWidth * kCanvasHeight);
   TextConsole text;
 };
@@ -245,6 +261,13 @@ class SdlFrontend final : public Frontend {
   // shows each frame handed to it until stopped.
   void presenterMain();
   void showFrame(const Frame& frame);
+  // Paints the side panel into `paint` within `box`; the presenter's thread.
+  void paintPanel(const Frame& frame, SDL_Surface* paint, const SDL_Rect& box);
+  // F1: shows or hides the panel, widening or narrowing the window by it.
+  void togglePanel();
+  // Rebuilds the panel's content (and the title's status) when the program's activity
+  // changed, and the readout now and then while a view runs.
+  void refreshPanel(std::int64_t raw);
   // The picture of the frame as colour numbers: the canvas itself, or the text screen
   // with only its changed rows rendered again.
   const std::uint8_t* framePicture(const Frame& frame);
@@ -255,6 +278,16 @@ class SdlFrontend final : public Frontend {
   std::int64_t titleNoteUntil_ = 0;  // raw time
   std::string shownTitle_ = kTitle;
   std::string pausedTitle_ = std::string(kTitle) + " - " + uiText("window.paused");
+  std::string statusTitle_ = kTitle;  // the title with what the program's screen waits for
+  // The side panel: program thread only.
+  bool panelShown_ = false;
+  bool panelDirty_ = false;  // content changed since the last frame
+  PanelContent panelContent_;
+  std::uint32_t panelSerial_ = 0;  // the activity it was built for
+  bool panelBuilt_ = false;
+  std::int64_t nextPanelRefresh_ = 0;
+  // Presenter thread only: the panel's picture and its size in cells.
+  std::vector<std::uint8_t> panelPixels_;
   SDL_Window* window_ = nullptr;
   int windowedWidth_ = 0, windowedHeight_ = 0;  // the size to go back to from full screen
   // Held by every SDL video call, on either thread.
@@ -418,7 +451,7 @@ void SdlFrontend::showFrame(const Frame& frame) {
         if (staging_ == nullptr) return;
       }
     }
-    const SDL_Rect box = letterbox(surface->w, surface->h);
+    const SDL_Rect box = windowLayout(surface->w, surface->h, frame.panel).screen;
     setupFrameScaler(scaler_, kScreenWidth, height, {box.x, box.y, box.w, box.h});
   }
   if (surface->format->BytesPerPixel != 4) paint = staging_;
@@ -436,9 +469,15 @@ void SdlFrontend::showFrame(const Frame& frame) {
   } else {
     changedRects(picture, shown_.data(), kScreenWidth, height, changed_);
   }
-  if (changed_.empty()) return;
+  const bool panel = frame.panel && (whole || frame.panelChanged);
+  if (changed_.empty() && !panel) return;
   windowRects_.clear();
   if (SDL_MUSTLOCK(paint)) SDL_LockSurface(paint);
+  if (panel) {
+    const SDL_Rect box = windowLayout(surface->w, surface->h, true).panel;
+    paintPanel(frame, paint, box);
+    if (!whole) windowRects_.push_back(box);
+  }
   for (const PixelRect& rect : changed_) {
     paintScaled(scaler_, picture, rect, windowPalette_.data(),
                 static_cast<std::uint32_t*>(paint->pixels), paint->pitch / 4);
@@ -459,6 +498,30 @@ void SdlFrontend::showFrame(const Frame& frame) {
   } else if (!windowRects_.empty()) {
     SDL_UpdateWindowSurfaceRects(window_, windowRects_.data(),
                                  static_cast<int>(windowRects_.size()));
+  }
+}
+
+void SdlFrontend::paintPanel(const Frame& frame, SDL_Surface* paint, const SDL_Rect& box) {
+  if (box.w <= 0 || box.h <= 0) return;
+  const int magnify = std::max(1, (box.h + kPanelGlyphRows / 2) / kPanelGlyphRows);
+  const int columns = box.w / (kGlyphWidth * magnify), rows = box.h / (kGlyphHeight * magnify);
+  if (columns < 1 || rows < 1) return;
+  renderSidePanel(frame.panelContent, systemFont(), columns, rows, panelPixels_);
+  const int width = columns * kGlyphWidth;
+  auto* pixels = static_cast<std::uint32_t*>(paint->pixels);
+  const int pitch = paint->pitch / 4;
+  const std::uint32_t ground = windowPalette_[1];
+  for (int y = 0; y < box.h; ++y) {
+    std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(box.y + y) * pitch + box.x;
+    const int sourceY = y / magnify;
+    for (int x = 0; x < box.w; ++x) {
+      const int sourceX = x / magnify;
+      row[x] =
+          sourceY < rows * kGlyphHeight && sourceX < width
+              ? windowPalette_[panelPixels_[static_cast<std::size_t>(sourceY * width + sourceX)] &
+                               15]
+              : ground;
+    }
   }
 }
 
@@ -503,7 +566,8 @@ bool SdlFrontend::open(const SdlOptions& options, std::string& error) {
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  windowedWidth_ = kScreenWidth * scale;
+  panelShown_ = options.panel;
+  windowedWidth_ = (kScreenWidth + (panelShown_ ? kPanelWidth : 0)) * scale;
   windowedHeight_ = kScreenHeight * scale;
   window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowedWidth_,
                              windowedHeight_, flags);
@@ -650,8 +714,13 @@ void SdlFrontend::handle(const SDL_Event& event) {
         break;
       }
       const bool enter = k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER;
-      if (enter && (k.mod & KMOD_ALT) != 0) {
-        toggleFullscreen();
+      if ((enter && (k.mod & KMOD_ALT) != 0) || k.sym == SDLK_F11) {
+        if (event.key.repeat == 0) toggleFullscreen();
+        break;
+      }
+      // F1 and F11 belong to the window too; the program reads neither.
+      if (k.sym == SDLK_F1) {
+        if (event.key.repeat == 0) togglePanel();
         break;
       }
       const KeyBytes bytes = keyBytesFor(k.sym, (k.mod & KMOD_NUM) != 0);
@@ -675,7 +744,9 @@ void SdlFrontend::handle(const SDL_Event& event) {
 
 bool SdlFrontend::screenChanged() const {
   const Machine& m = machine();
-  if (!presentedOnce_ || redrawNeeded_ || m.graphicsOpen != lastGraphics_) return true;
+  if (!presentedOnce_ || redrawNeeded_ || panelDirty_ || m.graphicsOpen != lastGraphics_) {
+    return true;
+  }
   if (m.graphicsOpen) {
     return std::memcmp(m.canvas.pixels.data(), lastCanvas_.data(), lastCanvas_.size()) != 0;
   }
@@ -684,7 +755,44 @@ bool SdlFrontend::screenChanged() const {
 }
 
 void SdlFrontend::presentIfDue(std::int64_t now) {
+  refreshPanel(now);
   if (now >= nextPresentMicros_ && screenChanged()) present(now);
+}
+
+void SdlFrontend::refreshPanel(std::int64_t raw) {
+  const SidePanelSource& source = machine().sidePanel;
+  if (!source.content) return;
+  const ActivityState& a = activity();
+  const bool viewRunning = a.activity == Activity::View || a.activity == Activity::PageFull;
+  const bool due = panelShown_ && viewRunning && raw >= nextPanelRefresh_;
+  if (panelBuilt_ && a.serial == panelSerial_ && !due) return;
+  panelContent_ = source.content();
+  panelSerial_ = a.serial;
+  panelBuilt_ = true;
+  nextPanelRefresh_ = raw + kPanelRefreshMicros;
+  if (panelShown_) panelDirty_ = true;
+  statusTitle_ = panelContent_.status.empty() ? std::string(kTitle)
+                                              : std::string(kTitle) + " - " + panelContent_.status;
+}
+
+void SdlFrontend::togglePanel() {
+  panelShown_ = !panelShown_;
+  if (machine().sidePanel.setShown) machine().sidePanel.setShown(panelShown_);
+  panelBuilt_ = false;  // build it now, with the readout switched on
+  {
+    const std::lock_guard<std::mutex> sdl(sdl_);
+    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
+      // The screen keeps its size; the window grows or shrinks by the panel.
+      int w = 0, h = 0;
+      SDL_GetWindowSize(window_, &w, &h);
+      const int screenWidth = windowLayout(w, h, !panelShown_).screen.w;
+      const int panelWidth = screenWidth * kPanelWidth / kScreenWidth;
+      windowedWidth_ = panelShown_ ? w + panelWidth : std::max(w - panelWidth, kScreenWidth / 2);
+      windowedHeight_ = h;
+      SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+    }
+  }
+  redrawNeeded_ = true;
 }
 
 void SdlFrontend::present(std::int64_t now) {
@@ -707,6 +815,11 @@ void SdlFrontend::present(std::int64_t now) {
     // A redraw asked for by a frame the presenter has not taken yet stays asked for.
     frame_.redraw = (frameWaiting_ && frame_.redraw) || redraw;
     frame_.graphics = m.graphicsOpen;
+    frame_.panel = panelShown_;
+    // A panel change the presenter has not taken yet stays to be drawn.
+    frame_.panelChanged = (frameWaiting_ && frame_.panelChanged) || panelDirty_ || redraw;
+    if (panelDirty_) frame_.panelContent = panelContent_;
+    panelDirty_ = false;
     if (m.graphicsOpen) {
       std::memcpy(frame_.canvas.data(), lastCanvas_.data(), lastCanvas_.size());
     } else {
@@ -731,7 +844,7 @@ void SdlFrontend::refreshTitle(std::int64_t raw) {
   // Called at every pump: comparing builds no string.
   const char* title = !titleNote_.empty() ? titleNote_.c_str()
                       : pause_.paused     ? pausedTitle_.c_str()
-                                          : kTitle;
+                                          : statusTitle_.c_str();
   if (shownTitle_ == title) return;
   const std::lock_guard<std::mutex> sdl(sdl_);
   SDL_SetWindowTitle(window_, title);

@@ -14,6 +14,7 @@ struct SdlOptions {
   int scale = 0;  // initial window size 640*scale x 480*scale; 0 = automatic (2 if it fits)
   bool fullscreen = false;
   bool verbose = false;  // report on standard error what audio the window tried
+  bool panel = false;    // open with the side panel beside the screen (F1 toggles it)
 };
 
 // Opens the window; audio is opened when the first sound is needed. Returns nullptr and sets
