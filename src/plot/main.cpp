@@ -35,6 +35,10 @@ int run(int argc, char** argv) {
       ->required();
   app.add_option("--x", xName, "Column along the x axis (default shiftSpread)");
   app.add_option("--y", yName, "Column along the y axis (default mean_order_parameter)");
+  std::string zName;
+  app.add_option("--z", zName,
+                 "A heatmap instead: the mean of this column at every pair of values of --x "
+                 "and --y (two varied settings)");
   app.add_option("--plot", plot, "The figure: FILE.png, FILE.svg or FILE.pdf")->required();
   app.add_option("--title", title, "The figure's title (default: y against x)");
   zirp::addPlainDecimalOption<int>(app, "--width", width, 100, 10000,
@@ -72,6 +76,39 @@ int run(int argc, char** argv) {
       std::cerr << "zirpenchor-sweep-plot: cannot read " << table << "\n";
       return kUsageExitCode;
     }
+  }
+  if (!zName.empty()) {
+    std::vector<zirp::HeatCell> cells;
+    std::string error;
+    std::int64_t emptyZ = 0;
+    if (!zirp::readHeatTable(table == "-" ? std::cin : file, xName, yName, zName, cells, error,
+                             emptyZ)) {
+      std::cerr << "zirpenchor-sweep-plot: " << table << ": " << error << "\n";
+      return kUsageExitCode;
+    }
+    if (emptyZ > 0) {
+      std::cerr << "zirpenchor-sweep-plot: left out " << emptyZ << " rows: their " << zName
+                << " is empty\n";
+    }
+    zirp::OutputFile out;
+    if (!zirp::openOutput(out, plot, error)) {
+      std::cerr << "zirpenchor-sweep-plot: " << error << "\n";
+      return kUsageExitCode;
+    }
+    const zirp::HeatLabels labels{
+        title.empty() ? "mean " + zName + " over " + xName + " and " + yName : title, xName, yName,
+        zName};
+    if (!zirp::writeHeatmap(cells, plot, width, height, labels,
+                            [&out](std::string_view bytes) { zirp::csvRaw(out.csv, bytes); })) {
+      zirp::discardOutput(out);
+      std::cerr << "zirpenchor-sweep-plot: cannot draw " << plot << ": out of memory\n";
+      return 1;
+    }
+    if (!zirp::commitOutput(out, error)) {
+      std::cerr << "zirpenchor-sweep-plot: " << error << "\n";
+      return 1;
+    }
+    return 0;
   }
   std::vector<zirp::SweepRun> runs;
   std::string error;

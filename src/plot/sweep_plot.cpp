@@ -2,7 +2,9 @@
 #include "plot/sweep_plot.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <string_view>
 
@@ -243,6 +245,159 @@ bool writeSweepPlot(const std::vector<SweepRun>& runs, const std::string& path, 
     });
     drawPart();
     drawAxes(cr, box, y, x, font);
+  });
+}
+
+bool readHeatTable(std::istream& in, const std::string& xName, const std::string& yName,
+                   const std::string& zName, std::vector<HeatCell>& cells, std::string& error,
+                   std::int64_t& emptyZ) {
+  emptyZ = 0;
+  cells.clear();
+  std::string line;
+  if (!std::getline(in, line)) {
+    error = "the table is empty (it needs a header row)";
+    return false;
+  }
+  std::erase(line, '\r');
+  const std::vector<std::string> header = headerFields(line);
+  std::size_t columns[3];
+  const std::string* names[3] = {&xName, &yName, &zName};
+  for (int k = 0; k < 3; ++k) {
+    columns[k] = static_cast<std::size_t>(std::find(header.begin(), header.end(), *names[k]) -
+                                          header.begin());
+    if (columns[k] >= header.size()) {
+      error = "the table has no column " + *names[k];
+      return false;
+    }
+  }
+  for (long row = 2; std::getline(in, line); ++row) {
+    std::erase(line, '\r');
+    if (line.empty()) continue;
+    const RowFields xy = rowFields(line, columns[0], columns[1]);
+    const RowFields z = rowFields(line, columns[2], columns[2]);
+    if (xy.count != header.size()) {
+      error = "row " + std::to_string(row) + " has " + std::to_string(xy.count) +
+              " fields, the header " + std::to_string(header.size());
+      return false;
+    }
+    if (z.x.empty()) {
+      ++emptyZ;
+      continue;
+    }
+    double x = 0, y = 0, value = 0;
+    if (!number(xy.x, x) || !number(xy.y, y) || !number(z.x, value)) {
+      error = "row " + std::to_string(row) + ": " + xName + ", " + yName + " or " + zName +
+              " is not a finite number";
+      return false;
+    }
+    auto at = std::find_if(cells.begin(), cells.end(),
+                           [x, y](const HeatCell& c) { return c.x == x && c.y == y; });
+    if (at == cells.end()) at = cells.insert(cells.end(), HeatCell{x, y, 0, 0});
+    at->sum += value;
+    ++at->runs;
+  }
+  return true;
+}
+
+bool writeHeatmap(const std::vector<HeatCell>& cells, const std::string& path, int width,
+                  int height, const HeatLabels& labels, const PlotWriter& write) {
+  std::vector<double> xs, ys;
+  double low = 0, high = 1;
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    xs.push_back(cells[k].x);
+    ys.push_back(cells[k].y);
+    const double mean = cells[k].sum / static_cast<double>(cells[k].runs);
+    low = k == 0 ? mean : std::min(low, mean);
+    high = k == 0 ? mean : std::max(high, mean);
+  }
+  for (std::vector<double>* v : {&xs, &ys}) {
+    std::sort(v->begin(), v->end());
+    v->erase(std::unique(v->begin(), v->end()), v->end());
+  }
+  return drawPlotFile(path, width, height, write, [&](cairo_t* cr) {
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    const double font = std::max(9.0, std::min(width, height) / 45.0);
+    const Box box{font * 6.5, font * 3.5, width - font * 16, height - font * 8};
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_set_font_size(cr, font * 1.15);
+    showText(cr, labels.title, width / 2.0, font * 1.2, 0.5, 0);
+    cairo_set_font_size(cr, font);
+    const double cellW = box.w / static_cast<double>(std::max<std::size_t>(1, xs.size()));
+    const double cellH = box.h / static_cast<double>(std::max<std::size_t>(1, ys.size()));
+    // Dark blue to yellow through green: readable in grey too.
+    const auto colour = [](double t) {
+      return std::array<double, 3>{0.27 + 0.72 * t * t, 0.00 + 0.91 * t,
+                                   0.33 + 0.3 * t - 0.5 * t * t};
+    };
+    const auto fraction = [low, high](double mean) {
+      return high > low ? (mean - low) / (high - low) : 0.5;
+    };
+    cairo_set_source_rgb(cr, 0.85, 0.85, 0.85);
+    cairo_rectangle(cr, box.x, box.y, box.w, box.h);
+    cairo_fill(cr);
+    for (const HeatCell& c : cells) {
+      const auto column =
+          static_cast<double>(std::lower_bound(xs.begin(), xs.end(), c.x) - xs.begin());
+      const auto row =
+          static_cast<double>(std::lower_bound(ys.begin(), ys.end(), c.y) - ys.begin());
+      const double mean = c.sum / static_cast<double>(c.runs);
+      const auto rgb = colour(fraction(mean));
+      const double left = box.x + column * cellW, top = box.y + box.h - (row + 1) * cellH;
+      cairo_set_source_rgb(cr, rgb[0], rgb[1], rgb[2]);
+      cairo_rectangle(cr, left, top, cellW, cellH);
+      cairo_fill(cr);
+      if (cellW > font * 5 && cellH > font * 2.6) {
+        const double t = fraction(mean);
+        cairo_set_source_rgb(cr, t > 0.6 ? 0 : 1, t > 0.6 ? 0 : 1, t > 0.6 ? 0 : 1);
+        char text[64];
+        std::snprintf(text, sizeof text, "%.3g", mean);
+        showText(cr, text, left + cellW / 2, top + cellH / 2 - font * 0.6, 0.5, 0.5);
+        std::snprintf(text, sizeof text, "n = %lld", static_cast<long long>(c.runs));
+        showText(cr, text, left + cellW / 2, top + cellH / 2 + font * 0.7, 0.5, 0.5);
+      }
+    }
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_set_line_width(cr, 1);
+    cairo_rectangle(cr, box.x, box.y, box.w, box.h);
+    cairo_stroke(cr);
+    // Each column and row labelled with its value, at most about 20 of them.
+    const std::size_t xEvery = 1 + xs.size() / 20, yEvery = 1 + ys.size() / 20;
+    const auto valueText = [](double v) {
+      char out[32];
+      std::snprintf(out, sizeof out, "%g", v);
+      return std::string(out);
+    };
+    for (std::size_t k = 0; k < xs.size(); k += xEvery) {
+      showText(cr, valueText(xs[k]), box.x + (static_cast<double>(k) + 0.5) * cellW,
+               box.y + box.h + font * 0.4, 0.5, 0);
+    }
+    for (std::size_t k = 0; k < ys.size(); k += yEvery) {
+      showText(cr, valueText(ys[k]), box.x - font * 0.4,
+               box.y + box.h - (static_cast<double>(k) + 0.5) * cellH, 1, 0.5);
+    }
+    showText(cr, labels.xName, box.x + box.w / 2, box.y + box.h + font * 2, 0.5, 0);
+    cairo_save(cr);
+    cairo_translate(cr, font * 1.2, box.y + box.h / 2);
+    cairo_rotate(cr, -std::numbers::pi / 2);
+    showText(cr, labels.yName, 0, 0, 0.5, 0.5);
+    cairo_restore(cr);
+    // The colour bar: the lowest mean at the bottom, the highest at the top.
+    const double barX = box.x + box.w + font * 2, barW = font * 1.5;
+    for (int k = 0; k < 64; ++k) {
+      const auto rgb = colour((k + 0.5) / 64);
+      cairo_set_source_rgb(cr, rgb[0], rgb[1], rgb[2]);
+      cairo_rectangle(cr, barX, box.y + box.h * (1 - (k + 1) / 64.0), barW, box.h / 64 + 0.5);
+      cairo_fill(cr);
+    }
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.4g", high);
+    showText(cr, text, barX + barW + font * 0.4, box.y, 0, 0.5);
+    std::snprintf(text, sizeof text, "%.4g", low);
+    showText(cr, text, barX + barW + font * 0.4, box.y + box.h, 0, 0.5);
+    showText(cr, "mean " + labels.zName, width - font * 0.5, box.y - font * 1.2, 1, 0.5);
   });
 }
 

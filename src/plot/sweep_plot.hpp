@@ -38,4 +38,24 @@ struct SweepLabels {
 bool writeSweepPlot(const std::vector<SweepRun>& runs, const std::string& path, int width,
                     int height, const SweepLabels& labels, const PlotWriter& write);
 
+// A heatmap of a sweep over two settings: the mean of column `zName` at every pair of
+// values of `xName` and `yName`, one cell each. Rows whose z is empty are counted in
+// `emptyZ`; a missing column or a value that is no finite number is refused.
+struct HeatCell {
+  double x = 0, y = 0, sum = 0;
+  std::int64_t runs = 0;
+};
+bool readHeatTable(std::istream& in, const std::string& xName, const std::string& yName,
+                   const std::string& zName, std::vector<HeatCell>& cells, std::string& error,
+                   std::int64_t& emptyZ);
+struct HeatLabels {
+  std::string title, xName, yName, zName;
+};
+// The cells as readHeatTable gives them: the distinct x values as columns and the y values
+// as rows, in increasing order, each cell coloured by its mean from dark blue (the lowest
+// mean) to yellow (the highest), with the mean and the number of runs written in it where
+// it is large enough; pairs without a run stay grey.
+bool writeHeatmap(const std::vector<HeatCell>& cells, const std::string& path, int width,
+                  int height, const HeatLabels& labels, const PlotWriter& write);
+
 }  // namespace zirp

@@ -73,6 +73,36 @@ TEST(SweepTable, TQuantilesOfTheIntervals) {
   for (const auto& [df, t] : cases) EXPECT_NEAR(tQuantile975(df), t, 6e-4) << df;
 }
 
+TEST(SweepTable, HeatmapCellsAreTheMeansOfEachPair) {
+  std::istringstream table(
+      "seed,a,b,z\n"
+      "1,0,10,0.2\n"
+      "2,0,10,0.4\n"
+      "1,0,20,0.9\n"
+      "1,1,10,\n"
+      "2,1,10,0.5\n");
+  std::vector<HeatCell> cells;
+  std::string error;
+  std::int64_t emptyZ = -1;
+  ASSERT_TRUE(readHeatTable(table, "a", "b", "z", cells, error, emptyZ)) << error;
+  EXPECT_EQ(emptyZ, 1);
+  ASSERT_EQ(cells.size(), 3u);
+  const double expected[][4] = {{0, 10, 0.3, 2}, {0, 20, 0.9, 1}, {1, 10, 0.5, 1}};
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    EXPECT_EQ(cells[k].x, expected[k][0]) << k;
+    EXPECT_EQ(cells[k].y, expected[k][1]) << k;
+    EXPECT_NEAR(cells[k].sum / static_cast<double>(cells[k].runs), expected[k][2], 1e-12) << k;
+    EXPECT_EQ(cells[k].runs, static_cast<std::int64_t>(expected[k][3])) << k;
+  }
+  std::string bytes;
+  EXPECT_TRUE(writeHeatmap(cells, "h.png", 400, 300, {"t", "a", "b", "z"},
+                           [&bytes](std::string_view part) { bytes += part; }));
+  EXPECT_EQ(bytes.substr(1, 3), "PNG");
+  std::istringstream missing("seed,a,b\n1,0,10\n");
+  EXPECT_FALSE(readHeatTable(missing, "a", "b", "z", cells, error, emptyZ));
+  EXPECT_EQ(error, "the table has no column z");
+}
+
 TEST(SweepTable, RefusesWhatItCannotRead) {
   struct Case {
     const char* table;
