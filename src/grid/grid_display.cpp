@@ -57,10 +57,23 @@ void drawShiftLegend(const ScreenRect& box) {
   }
 }
 
-std::string padded(std::int32_t value, int digits) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%0*d", digits, static_cast<int>(value));
-  return buffer;
+// The value in at least `digits` digits, zero-padded as printf's %0*d pads it.
+void appendPadded(std::string& out, std::int32_t value, int digits) {
+  if (value < 0) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%0*d", digits, static_cast<int>(value));
+    out += buffer;
+    return;
+  }
+  // Written at every step of a run: digits by hand, not through printf.
+  char buffer[12];
+  int n = 0;
+  do {
+    buffer[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  while (n < digits) buffer[n++] = '0';
+  while (n > 0) out += buffer[--n];
 }
 
 }  // namespace
@@ -122,8 +135,16 @@ std::string gridTimeText(Millis now) {
   t /= 60;
   const std::int32_t minutes = t % 60;
   const std::int32_t hours = t / 60;
-  return padded(hours, 2) + ":" + padded(minutes, 2) + ":" + padded(seconds, 2) + "." +
-         padded(ms, 3);
+  std::string text;
+  text.reserve(16);
+  appendPadded(text, hours, 2);
+  text += ':';
+  appendPadded(text, minutes, 2);
+  text += ':';
+  appendPadded(text, seconds, 2);
+  text += '.';
+  appendPadded(text, ms, 3);
+  return text;
 }
 
 void showGridTime(Millis now) {

@@ -194,10 +194,81 @@ FloodScratch& floodScratch() {
 // the automaton's time with three-digit hours ("596:31:13.648", 224 units) at size 5
 // must stay within x 11..105 of its box, so a unit is size / 12 pixels (93 pixels there);
 // size 4 gives capitals 7 pixels high (21 units).
-int scaleFontUnits(int units, int size) {
+// n / 12, halves away from zero.
+int roundTwelfths(int n) {
   constexpr int kDenominator = 12;
-  int n = units * size;
   return n >= 0 ? (n + kDenominator / 2) / kDenominator : -((-n + kDenominator / 2) / kDenominator);
+}
+
+int scaleFontUnits(int units, int size) {
+  return roundTwelfths(units * size);
+}
+
+// The pixels a glyph's strokes set, relative to (origin + Q, top), for a pen position
+// whose scaled units are 12 Q + remainder: the same wherever the glyph lands as long as
+// nothing of it is clipped and no coordinate crosses zero, since the scaled coordinates
+// then round alike and the lines only depend on their end points' differences. Drawn
+// once and replayed, a text costs a store per pixel instead of a line per stroke.
+struct GlyphPixels {
+  bool built = false;
+  bool replayable = false;
+  int minX = 0, maxX = 0, minY = 0, maxY = 0;
+  std::vector<std::pair<std::int16_t, std::int16_t>> offsets;
+};
+
+constexpr int kMaxTextSize = 10;
+constexpr int kUnitRemainders = 12;
+
+const GlyphPixels& glyphPixels(const StrokeFont& font, const StrokeGlyph& g, int remainder,
+                               int size) {
+  // Per thread, like the drawing of each thread's own pictures.
+  thread_local std::vector<GlyphPixels> cache(static_cast<std::size_t>(kStrokeGlyphCount) *
+                                              kUnitRemainders * kMaxTextSize);
+  const auto index = static_cast<std::size_t>(&g - font.glyphs.data());
+  GlyphPixels& pixels =
+      cache[(index * kUnitRemainders + static_cast<std::size_t>(remainder)) * kMaxTextSize +
+            static_cast<std::size_t>(size - 1)];
+  if (pixels.built) return pixels;
+  pixels.built = true;
+  pixels.replayable = true;
+  for (const auto& stroke : g.strokes) {
+    for (StrokePoint p : stroke) pixels.replayable &= p.x >= g.left;
+  }
+  if (!pixels.replayable) return pixels;
+  // Drawn on a scratch canvas around its middle, then read back.
+  thread_local Canvas scratch;
+  constexpr int kOriginX = kCanvasWidth / 2, kOriginY = kCanvasHeight / 2, kReach = 100;
+  const ClipRect all{0, 0, kCanvasWidth - 1, kCanvasHeight - 1};
+  const auto toScratch = [&](StrokePoint p) {
+    return std::pair{kOriginX + roundTwelfths(remainder + (p.x - g.left) * size),
+                     kOriginY + scaleFontUnits(p.y - font.capTop, size)};
+  };
+  for (const auto& stroke : g.strokes) {
+    auto [ax, ay] = toScratch(stroke.front());
+    if (stroke.size() == 1) plot(scratch, all, ax, ay, 1);
+    for (std::size_t i = 1; i < stroke.size(); ++i) {
+      auto [bx, by] = toScratch(stroke[i]);
+      screenLine(scratch, all, ax, ay, bx, by, 1);
+      ax = bx;
+      ay = by;
+    }
+  }
+  bool any = false;
+  for (int y = kOriginY - kReach; y <= kOriginY + kReach; ++y) {
+    for (int x = kOriginX - kReach; x <= kOriginX + kReach; ++x) {
+      std::uint8_t& pixel = scratch.pixels[y * kCanvasWidth + x];
+      if (pixel == 0) continue;
+      pixel = 0;
+      const int dx = x - kOriginX, dy = y - kOriginY;
+      pixels.offsets.emplace_back(static_cast<std::int16_t>(dx), static_cast<std::int16_t>(dy));
+      pixels.minX = any ? std::min(pixels.minX, dx) : dx;
+      pixels.maxX = any ? std::max(pixels.maxX, dx) : dx;
+      pixels.minY = any ? std::min(pixels.minY, dy) : dy;
+      pixels.maxY = any ? std::max(pixels.maxY, dy) : dy;
+      any = true;
+    }
+  }
+  return pixels;
 }
 
 int advanceUnits(const StrokeFont& font, std::string_view text) {
@@ -466,6 +537,19 @@ void drawTextAt(int x, int y, std::string_view text) {
   int pen = 0;  // font units from the origin to the current glyph's left edge
   for (char ch : text) {
     const StrokeGlyph& g = font.glyph(ch);
+    const int scaledPen = pen * size;
+    if (scaledPen >= 0 && size <= kMaxTextSize) {
+      const GlyphPixels& pixels = glyphPixels(font, g, scaledPen % kUnitRemainders, size);
+      const int x0 = originX + scaledPen / kUnitRemainders;
+      if (pixels.replayable && (pixels.offsets.empty() ||
+                                (x0 + pixels.minX >= r.left && x0 + pixels.maxX <= r.right &&
+                                 top + pixels.minY >= r.top && top + pixels.maxY <= r.bottom))) {
+        for (const auto& [dx, dy] : pixels.offsets)
+          c.pixels[static_cast<std::size_t>((top + dy) * kCanvasWidth + x0 + dx)] = c.colour;
+        pen += g.right - g.left;
+        continue;
+      }
+    }
     auto toScreen = [&](StrokePoint p) {
       return std::pair{originX + scaleFontUnits(pen + p.x - g.left, size),
                        top + scaleFontUnits(p.y - font.capTop, size)};

@@ -511,6 +511,45 @@ TEST_F(CanvasTest, ElapsedTimeFitsItsBox) {
   EXPECT_GT(yellow, 100);
 }
 
+// Glyphs wholly inside the clip rectangle are replayed from pixels drawn once, glyphs it
+// cuts are drawn stroke by stroke: a text cut by a viewport must be exactly the same text
+// drawn whole, cut to it, at every size and pen position.
+TEST_F(CanvasTest, ClippedTextIsTheWholeTextCutToTheViewport) {
+  std::string text;
+  for (int ch = 32; ch < 127; ++ch) text += static_cast<char>(ch);
+  struct Cut {
+    int x1, y1, x2, y2;
+  };
+  const Cut cuts[] = {{0, 0, 639, 479}, {47, 30, 301, 41}, {13, 0, 600, 479}, {200, 33, 420, 60}};
+  for (int size = 1; size <= 10; ++size) {
+    for (int piece = 0; piece < static_cast<int>(text.size()); piece += 24) {
+      const std::string part = text.substr(piece, 24);
+      for (int x : {10, 15, 21}) {
+        setTextSize(size);
+        setTextJustify(LeftText, TopText);
+        clearGraphics();
+        drawTextAt(x, 30, part);
+        const auto whole = canvas().pixels;
+        for (const Cut& cut : cuts) {
+          SCOPED_TRACE(testing::Message() << "size " << size << ", from '" << part[0] << "', x "
+                                          << x << ", cut at " << cut.x1 << "," << cut.y1);
+          clearGraphics();
+          setViewport(cut.x1, cut.y1, cut.x2, cut.y2, true);
+          drawTextAt(x - cut.x1, 30 - cut.y1, part);
+          for (int py = 0; py < 128; ++py) {  // the text lies in the rows above
+            for (int px = 0; px < kCanvasWidth; ++px) {
+              const bool inside = px >= cut.x1 && px <= cut.x2 && py >= cut.y1 && py <= cut.y2;
+              const int expected = inside ? whole[py * kCanvasWidth + px] : 0;
+              ASSERT_EQ(screenPixel(px, py), expected) << px << "," << py;
+            }
+          }
+          setViewport(0, 0, kCanvasWidth - 1, kCanvasHeight - 1, true);
+        }
+      }
+    }
+  }
+}
+
 TEST_F(CanvasTest, DifferentCharactersDrawDifferentInk) {
   std::set<std::string> shapes;
   for (char ch : std::string("0123456789:.")) {
