@@ -152,6 +152,13 @@ std::string batchSettingsHelp() {
     }
     text.append(line).append("\n");
   }
+  // The curve's one rule for every mode, beside the coefficients it concerns.
+  text +=
+      "\nA curve may ask for a larger shift than is left of the cycle (the coefficients allow\n"
+      "shifts of many periods). The chorus modes take it as it comes: a hearer's next chirp\n"
+      "may fall before the chirp it heard, even before the run's start, and an individual\n"
+      "may chirp twice at one time; such chirps are written in the order scheduled. Mode\n"
+      "ca2 bounds the advance: a cell's new cycle ends no earlier than the onset it heard.\n";
   text += "\nModes (--mode) and the settings each reads:\n";
   text += wrappedNames("  every mode:", common);
   for (const BatchModeInfo& m : batchModes()) {

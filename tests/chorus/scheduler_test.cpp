@@ -246,6 +246,28 @@ TEST_F(SchedulerTest, TwoIndividualLineFollowsTheKnownHistory) {
   }
 }
 
+// The rule sets no bound on a shift: a curve that moves a hearer back a whole period puts
+// its next chirp before the chirp it heard, and may give an individual the same onset
+// twice. Both are taken as they come (the automaton alone bounds the advance); the README
+// says so with the curve.
+TEST_F(SchedulerTest, ACurveThatOverreachesIsTakenAsItIs) {
+  noiseOff();
+  simSettings().belowJump = {-1, 0, 0, 0};
+  simSettings().aboveJump = {-1, 0, 0, 0};
+  const Millis t = 50000;
+  buildRun(Line, {{2000, t}, {2000, t + 1000}});
+
+  // 2 hears 1 at phase 0.5 and is moved back by its period: due before the chirp it heard.
+  EXPECT_EQ(schedule(1), (std::vector<Onset>{{1, t + 2000}}));
+  EXPECT_EQ(run.population[2].cycleStart, t - 1000);
+  // Its chirp comes next, in the past: 1 hears it before its own cycle start and ignores
+  // it. 2's next chirp, at t + 3000, reaches 1 at phase 0.5 and moves it back a period...
+  EXPECT_EQ(schedule(2), (std::vector<Onset>{{2, t + 1000}, {2, t + 3000}}));
+  EXPECT_EQ(run.population[1].cycleStart, t);
+  // ... so that 1 chirps at t + 2000 a second time.
+  EXPECT_EQ(schedule(1), (std::vector<Onset>{{1, t + 2000}}));
+}
+
 TEST_F(SchedulerTest, MaskingSilencesTheChirpWhileAnyChirpMaySoundInAllTogether) {
   noiseOff();  // chirpDuration 250
   struct Case {
