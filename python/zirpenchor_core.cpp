@@ -1,6 +1,6 @@
 // The Python module's native half: a run of the batch runner's engines in the process,
 // its onsets handed over as numpy arrays without a Python object per onset, and the
-// batch runner's research outputs (summary, timeline, individuals) as the text they
+// batch runner's research outputs (summary, timeline, individuals, pairs) as the text they
 // would write. Everything is reached through the batch runner's library, so a run here
 // is the batch runner's run, row for row.
 #include <pybind11/numpy.h>
@@ -154,13 +154,14 @@ void withoutGil(const Work& work) {
 
 // The texts of the research outputs that a run in memory makes.
 struct ResearchTexts {
-  std::string summary, timeline, individuals;
+  std::string summary, timeline, individuals, pairs;
 };
 
 void openInMemory(zirp::ResearchOutputs& outputs, ResearchTexts& texts) {
   zirp::openMemoryOutput(outputs.summary, texts.summary);
   zirp::openMemoryOutput(outputs.timeline, texts.timeline);
   zirp::openMemoryOutput(outputs.individuals, texts.individuals);
+  zirp::openMemoryOutput(outputs.pairs, texts.pairs);
 }
 
 py::dict textsDict(const ResearchTexts& texts) {
@@ -168,6 +169,7 @@ py::dict textsDict(const ResearchTexts& texts) {
   d["summary"] = texts.summary;
   d["timeline"] = texts.timeline;
   d["individuals"] = texts.individuals;
+  d["pairs"] = texts.pairs;
   return d;
 }
 

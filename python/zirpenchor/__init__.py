@@ -6,6 +6,7 @@
     r.summary         # dict: the batch runner's --summary row, column by column
     r.timeline        # structured array: the --timeline rows
     r.individuals     # structured array: the --individuals rows
+    r.pairs           # structured array: the --pairs rows
     r.to_frame("onsets")   # the same as a pandas DataFrame
 
 A run gives exactly the rows `zirpenchor-batch` writes with the same mode, seed and
@@ -149,7 +150,7 @@ def _frame(array_or_dict):
 class Statistics:
     """The statistics of a set of onsets, as the batch runner's outputs hold them."""
 
-    _TABLES = ("summary", "timeline", "individuals")
+    _TABLES = ("summary", "timeline", "individuals", "pairs")
 
     def __init__(self, texts):
         self._texts = texts
@@ -177,6 +178,11 @@ class Statistics:
     def individuals(self):
         """The --individuals rows, one per individual."""
         return self._get("individuals", _table)
+
+    @property
+    def pairs(self):
+        """The --pairs rows, one per pair of neighbours a < b."""
+        return self._get("pairs", _table)
 
     def to_frame(self, table="summary"):
         """One table as a pandas DataFrame (pandas is optional; ImportError without it)."""

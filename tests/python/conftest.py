@@ -47,7 +47,7 @@ def batch(batch_binary, tmp_path):
         folder = tmp_path / f"run{next(counter)}"
         folder.mkdir()
         outputs = []
-        for name in ("events", "summary", "timeline", "individuals"):
+        for name in ("events", "summary", "timeline", "individuals", "pairs"):
             outputs += [f"--{name}", str(folder / f"{name}.csv")]
         subprocess.run([batch_binary] + args + outputs, check=True)
         return BatchRun(folder)
@@ -81,7 +81,7 @@ def field_stats(stats_binary, tmp_path):
         folder.mkdir(exist_ok=True)
         (folder / "input.csv").write_text(events, encoding="utf-8")
         outputs = []
-        for name in ("summary", "timeline", "individuals"):
+        for name in ("summary", "timeline", "individuals", "pairs"):
             outputs += [f"--{name}", str(folder / f"{name}.csv")]
         subprocess.run([stats_binary, str(folder / "input.csv")] + list(args) + outputs,
                        check=True)

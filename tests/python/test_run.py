@@ -1,4 +1,4 @@
-"""run() against the batch runner: the same onsets, summary, timeline and individuals."""
+"""run() against the batch runner: the same onsets, summary, timeline, individuals and pairs."""
 
 import math
 
@@ -93,6 +93,8 @@ def test_run_is_the_batch_runners_run(case, runs, batch):
         assert same(ours.summary[name], field(text)), (name, ours.summary[name], text)
     assert_table(ours.timeline, theirs.rows("timeline"))
     assert_table(ours.individuals, theirs.rows("individuals"))
+    assert_table(ours.pairs, theirs.rows("pairs"))
+    assert len(ours.pairs) > 0
     assert ours.summary["samples"] > 0 and ours.summary["clusters"] > 0
 
 
@@ -123,6 +125,9 @@ def test_stats_of_a_runs_onsets_are_the_runs_statistics(mode, runs):
             own = [n for n in run.individuals.dtype.names
                    if mode == "all" or n not in ("neighbours", "local_order_parameter")]
             np.testing.assert_array_equal(computed.individuals[own], run.individuals[own])
+            # Where everyone hears everyone the run's pairs are all pairs, as stats() takes them.
+            if mode in ("all", "sequence"):
+                np.testing.assert_array_equal(computed.pairs, run.pairs)
 
 
 def test_stats_are_zirpenchor_stats(runs, field_stats):
@@ -130,7 +135,7 @@ def test_stats_are_zirpenchor_stats(runs, field_stats):
     rows = "\n".join(f"{t},{i}" for t, i in run.onsets.tolist())
     theirs = field_stats("time_ms,individual\n" + rows + "\n", option_args(OPTIONS))
     ours = zirpenchor.stats(np.random.default_rng(2).permutation(run.onsets), **OPTIONS)
-    for name in ("summary", "timeline", "individuals"):
+    for name in ("summary", "timeline", "individuals", "pairs"):
         assert ours._research()[name] == theirs.text(name), name
 
 
@@ -164,8 +169,12 @@ def test_frames(runs):
     assert frame["time_ms"].tolist() == run.onsets["time_ms"].tolist()
     assert run.to_frame("summary").iloc[0]["seed"] == 7
     assert len(run.to_frame("individuals")) == 10
-    with pytest.raises(ValueError, match="no table named pairs"):
-        run.to_frame("pairs")
+    pairs = run.to_frame("pairs")
+    assert list(pairs.columns) == list(run.pairs.dtype.names)
+    assert pairs["individual_a"].tolist() == run.pairs["individual_a"].tolist()
+    assert pairs["lead_ms"].tolist() == run.pairs["lead_ms"].tolist()
+    with pytest.raises(ValueError, match="no table named neighbours"):
+        run.to_frame("neighbours")
 
 
 def test_to_frame_without_pandas_says_what_is_missing(runs, monkeypatch):
