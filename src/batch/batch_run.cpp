@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "chorus/chorus.hpp"
+#include "grid/grid_display.hpp"
 #include "model/oscillator.hpp"
 #include "model/settings.hpp"
 #include "model/settings_file.hpp"
@@ -237,6 +238,9 @@ bool batchSettingsFor(const BatchOptions& options, SimSettings& settings, std::s
     const int side = wholeSquareRoot(settings.individualCount);
     settings.individualCount = static_cast<std::int16_t>(side * side);
   }
+  // The automaton's screen fits the cell size to the grid, and the run's record (its
+  // summary row) shows the size the view would use, as the next dialog does.
+  if (options.mode == Automaton) settings.cellSize = fittedCellSize(settings);
   return true;
 }
 

@@ -252,6 +252,24 @@ TEST(Research, TheAutomatonsCellsAreItsIndividuals) {
   EXPECT_EQ(readFile(dir + "/run/p.png").substr(1, 3), "PNG");
 }
 
+// The summary shows the cell size the automaton's screen would draw with: the dialog's
+// size, made smaller until the grid fits the screen.
+TEST(Research, TheAutomatonsSummaryShowsTheFittedCellSize) {
+  const std::string dir = scratchDir("research_ca2_cell_size");
+  const struct {
+    const char* side;
+    const char* cellSize;
+  } cases[] = {{"50", "6"}, {"86", "5"}, {"300", "1"}};
+  for (const auto& c : cases) {
+    const std::string side = c.side;
+    const RunResult result =
+        runIn(dir, {"--mode", "ca2", "--seed", "1", "--steps", "10", "--set", "gridRows=" + side,
+                    "--set", "gridColumns=" + side, "--events", "none", "--summary", "-"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(parseSummary(result.out)["cellSize"], c.cellSize) << side;
+  }
+}
+
 TEST(Research, EventsNoneWritesNothingToStandardOutput) {
   const std::string dir = scratchDir("research_none");
   const RunResult result =
