@@ -203,6 +203,35 @@ measure_cpu() {
 # A busy wait would show as a whole core; allow the odd tick of scheduling noise.
 measure_cpu "while waiting in the menu" $((hz * cpu_seconds / 100))
 
+# --- full screen: F11 letterboxes the screen on the whole display, a second F11 gives the window back --
+# The display is 1280 x 1024: the screen is 1280 x 960 (twice its size) with 32 black rows above
+# and below, and samples back to the headless picture exactly.
+geometry_before=$(xdotool getwindowgeometry "$window" | tail -n +2)
+xdotool key F11
+deadline=$((SECONDS + timeout_s))
+while :; do
+  shoot full.png
+  if [ "$(identify -format '%wx%h' full.png)" = 1280x1024 ]; then
+    convert full.png -crop 1280x960+0+32 +repage -sample 640x400! full_small.png
+    diff=$(compare -metric AE full_small.png ref0.png null: 2>&1 || true)
+    bars=$(convert full.png \( -size 1280x960 xc:black \) -geometry +0+32 -composite \
+      -format '%[max]' info:)
+    [ "$diff" = 0 ] && [ "$bars" = 0 ] && break
+  fi
+  [ "$SECONDS" -lt "$deadline" ] || {
+    cp full.png fail_full.png
+    fail "F11: no 1280 x 1024 window with the screen letterboxed (size $(identify -format '%wx%h' full.png), difference ${diff:-}, bars ${bars:-})"
+  }
+  sleep 0.1
+done
+echo "xvfb_smoke: F11: full screen 1280 x 1024, the screen 1280 x 960 between black bars equals the headless picture"
+xdotool key F11
+expect_picture ref0.png "F11 again"
+[ "$(identify -format '%wx%h' window.png)" = 640x480 ] || fail "F11 again: the window is not 640 x 480"
+[ "$(xdotool getwindowgeometry "$window" | tail -n +2)" = "$geometry_before" ] ||
+  fail "F11 again: the window is not where it was ($(xdotool getwindowgeometry "$window" | tail -n +2))"
+echo "xvfb_smoke: F11 again: the window is back, 640 x 480 at its place, showing the screen"
+
 # --- keys --------------------------------------------------------------------------------------------
 # Alt+Enter goes to the window only (full screen and back); had the Enter reached the
 # program, Down would move in a dialog instead of the menu.

@@ -290,6 +290,7 @@ class SdlFrontend final : public Frontend {
   std::vector<std::uint8_t> panelPixels_;
   SDL_Window* window_ = nullptr;
   int windowedWidth_ = 0, windowedHeight_ = 0;  // the size to go back to from full screen
+  int windowedX_ = 0, windowedY_ = 0;           // and the place
   // Held by every SDL video call, on either thread.
   std::mutex sdl_;
   // Presenter thread only. The window surface belongs to SDL; the staging surface is ours,
@@ -688,10 +689,21 @@ void SdlFrontend::toggleFullscreen() {
   if (full) {
     SDL_SetWindowFullscreen(window_, 0);
     // Without a window manager SDL keeps reporting the desktop's size after leaving full
-    // screen; setting the old size again puts it right and is harmless elsewhere.
+    // screen; setting the old size and place again puts it right and is harmless elsewhere.
     SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+    SDL_SetWindowPosition(window_, windowedX_, windowedY_);
   } else {
     SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+    SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+    // Full screen is a request to the window manager; without one nobody grows the window,
+    // while SDL hands out a surface of the desktop's size, so only its top left corner
+    // would show. Covering the display first makes the window the size SDL believes in;
+    // a window manager then takes over as usual.
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &bounds) == 0) {
+      SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+      SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    }
     SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
   }
   redrawNeeded_ = true;
