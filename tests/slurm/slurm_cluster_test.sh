@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A real one-node Slurm cluster from Debian's packages (munge, slurmctld, slurmd), with its
 # key, configuration, state and logs in a scratch folder: docs/sweep.slurm is submitted as
-# a real `sbatch --array` job, and the joined table must be byte for byte the table
-# docs/sweep.sh makes with GNU parallel. Every daemon it starts is stopped by its PID.
+# a real `sbatch --array` job over named settings, and the joined table must be byte for
+# byte the table docs/sweep.sh makes with GNU parallel from the same parameter file. Every daemon it starts is stopped by its PID.
 #   bash tests/slurm/slurm_cluster_test.sh SOURCE_DIR BUILD_DIR
 # Exits 77 (skipped, with the reason) where the cluster cannot start: not root, or no
 # slurm-wlm or munge installed.
@@ -28,7 +28,7 @@ stop() {
 trap stop EXIT
 fail() {
   echo "slurm_cluster_test: $*" >&2
-  for log in "$work"/*.log; do [ -f "$log" ] && { echo "== $log" >&2; tail -20 "$log" >&2; }; done
+  for log in "$work"/*.log "$work"/*.out; do [ -f "$log" ] && { echo "== $log" >&2; tail -20 "$log" >&2; }; done
   exit 1
 }
 
@@ -92,14 +92,34 @@ for _ in $(seq 100); do
 done
 sinfo -h -o %t | grep -qE '^(idle|mix|alloc)' || fail "the node did not come up: $(sinfo 2>&1)"
 
-# The sweep: 3 seeds x 2 values, short runs, as the README's recipes run it.
+# The sweep over named settings and an option, 3 seeds x 2 x 2 values with a blank line,
+# short runs, submitted as the README says a user types it.
 cd "$work"
 export PATH="$build_dir:$PATH" ZIRP_SWEEP_CHIRPS=300
-for s in 0 0.05; do for seed in 1 2 3; do echo "$seed $s"; done; done >params.txt
+{
+  echo "seed shiftSpread chirpDuration --window"
+  for s in 0 0.05; do for d in 200 300; do for seed in 1 2 3; do
+    echo "$seed $s $d $((d / 2))"
+  done; done; echo; done
+} >params.txt
 bash "$source_dir/docs/sweep.sh" params.txt parallel.csv
-sbatch --wait --quiet --array=1-"$(wc -l <params.txt)" --output="$work/task-%a.out" \
+tasks=$(bash "$source_dir/docs/sweep.slurm" --count params.txt)
+[ "$tasks" = 12 ] || fail "--count gives $tasks runs, not 12"
+sbatch --wait --quiet --array=1-"$tasks" --output="$work/task-%a.out" \
   "$source_dir/docs/sweep.slurm" params.txt rows || fail "the job array failed"
 bash "$source_dir/docs/sweep.slurm" --join rows slurm.csv
 cmp parallel.csv slurm.csv || fail "the job array's table differs from parallel's"
-[ "$(wc -l <slurm.csv)" = 7 ] || fail "expected a header and 6 rows, got $(wc -l <slurm.csv) lines"
+[ "$(wc -l <slurm.csv)" = 13 ] || fail "expected a header and 12 rows, got $(wc -l <slurm.csv) lines"
+column=$(head -n 1 slurm.csv | tr ',' '\n' | grep -nx window_ms | cut -d: -f1)
+[ "$(tail -n +2 slurm.csv | cut -d, -f"$column" | sort -u | paste -sd,)" = 100,150 ] ||
+  fail "the --window column did not reach the runs"
+
+# A task that fails is named by the join, and no table is written.
+printf '%s\n' "seed shiftSpread" "1 0.01" "2 7" >failing.txt
+sbatch --wait --quiet --array=1-2 --output="$work/failing-%a.out" \
+  "$source_dir/docs/sweep.slurm" failing.txt failing_rows && fail "a failing array succeeded"
+bash "$source_dir/docs/sweep.slurm" --join failing_rows failing.csv 2>join.err &&
+  fail "the join of a failed array succeeded"
+grep -qF "no row from task 2 of 2" join.err || fail "the join said: $(cat join.err)"
+[ ! -e failing.csv ] || fail "the join of a failed array wrote the table"
 echo "slurm_cluster_test: sbatch --array of $(($(wc -l <slurm.csv) - 1)) tasks on $node gives parallel's table"

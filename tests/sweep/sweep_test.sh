@@ -100,9 +100,31 @@ for c in "seed:1,2" "shiftSpread:0.01,0.1" "window_ms:50,80" "chirpDuration:200,
   [ "$(tail -n +2 named.csv | cut -d, -f"$column" | paste -sd,)" = "${c#*:}" ] ||
     fail "column ${c%%:*} of the named sweep is not ${c#*:}"
 done
-printf '%s\n' "shiftSpread chirpDuration" "0.01 200" >unseeded.txt
-expect_refused 2 "the header names no column seed" \
-  bash "$source_dir/docs/sweep.sh" unseeded.txt unseeded.csv
+# The same file as a Slurm array, task by task: the same table.
+[ "$(bash "$source_dir/docs/sweep.slurm" --count named.txt)" = 2 ] ||
+  fail "--count of the named file is not 2"
+for task in 1 2; do
+  SLURM_ARRAY_TASK_ID=$task bash "$source_dir/docs/sweep.slurm" named.txt named_rows
+done
+bash "$source_dir/docs/sweep.slurm" --join named_rows named_joined.csv
+cmp named.csv named_joined.csv || fail "the Slurm rows of the named sweep differ from parallel's"
+
+# Headers both scripts refuse before anything runs.
+while IFS='|' read -r header message; do
+  printf '%s\n' "$header" "1 2" >header.txt
+  expect_refused 2 "$message" bash "$source_dir/docs/sweep.sh" header.txt header.csv
+  [ ! -e header.csv ] || fail "a refused header wrote a table: $header"
+  expect_refused 2 "$message" bash "$source_dir/docs/sweep.slurm" --count header.txt
+  expect_refused 2 "$message" env SLURM_ARRAY_TASK_ID=1 \
+    bash "$source_dir/docs/sweep.slurm" header.txt header_rows
+  [ ! -e header_rows/000001.csv ] || fail "a refused header left a row: $header"
+done <<'CASES'
+shiftSpread chirpDuration|the header names no column seed
+seed shiftSpead|no setting named "shiftSpead"
+seed gridRows|gridRows
+seed --summary|unknown column --summary
+seed shift=1|unknown column shift=1
+CASES
 
 # The Slurm join: blank lines count no task; a task that failed or never ran is named, and
 # no table is written.
