@@ -15,6 +15,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -197,6 +198,29 @@ zirp::SimSettings runSettings(const zirp::BatchCommandLine& line) {
   return settings;
 }
 
+// What the engine knew of each individual, kept with a run's onsets until its statistics
+// are asked for: (place, masking, [(period, x, y, heard, masked), ...]), index 0 unused.
+py::tuple factsTuple(const zirp::EngineFacts& facts) {
+  py::list individuals;
+  for (const zirp::IndividualFacts& f : facts.individuals) {
+    individuals.append(py::make_tuple(f.period, f.x, f.y, f.heard, f.masked));
+  }
+  return py::make_tuple(static_cast<int>(facts.place), facts.masking, individuals);
+}
+
+zirp::EngineFacts factsFrom(const py::tuple& tuple) {
+  zirp::EngineFacts facts;
+  facts.place = static_cast<zirp::EngineFacts::Place>(tuple[0].cast<int>());
+  facts.masking = tuple[1].cast<bool>();
+  for (const py::handle item : tuple[2].cast<py::list>()) {
+    const auto t = item.cast<py::tuple>();
+    facts.individuals.push_back({t[0].cast<std::int32_t>(), t[1].cast<std::int32_t>(),
+                                 t[2].cast<std::int32_t>(), t[3].cast<std::int64_t>(),
+                                 t[4].cast<std::int64_t>()});
+  }
+  return facts;
+}
+
 py::dict runChorus(zirp::BatchCommandLine& line) {
   const zirp::SimSettings settings = runSettings(line);
   const std::int64_t chirps = line.options.chirps;
@@ -204,18 +228,22 @@ py::dict runChorus(zirp::BatchCommandLine& line) {
   checkRoom(chirps, chirps + 200, sizeof(OnsetRow), "--chirps");
   std::vector<OnsetRow> rows;
   InterruptCheck check;
+  zirp::EngineFacts facts;
   withoutGil([&] {
     rows.reserve(static_cast<std::size_t>(chirps) + 200);
-    zirp::runChorusRows(line.options.mode, settings, line.options.seed, chirps,
-                        [&rows, &check](std::int64_t timeMs, int individual) {
-                          rows.push_back({timeMs, individual});
-                          return !check.stop();
-                        });
+    zirp::runChorusRows(
+        line.options.mode, settings, line.options.seed, chirps,
+        [&rows, &check](std::int64_t timeMs, int individual) {
+          rows.push_back({timeMs, individual});
+          return !check.stop();
+        },
+        &facts);
   });
   if (check.interrupted) throw py::error_already_set();
   py::dict result;
   result["onsets"] = rowsArray(std::move(rows), onsetDtype());
   result["research"] = py::none();
+  result["facts"] = factsTuple(facts);
   return result;
 }
 
@@ -232,6 +260,7 @@ py::dict runGrid(zirp::BatchCommandLine& line) {
       zirp::startResearchGrid(outputs, settings);
       outputs.progress.enabled = false;  // no progress line in a Python session
       zirp::GridBatchSink sink;
+      sink.facts = research.grid.facts;
       // How many chirps the steps bring is known only as they come: the run stops before
       // the rows would outgrow the machine's memory.
       sink.row = [&rows, &research, &outgrown, limit](const zirp::GridChirpRow& r) {
@@ -278,8 +307,10 @@ py::dict run(const std::vector<std::string>& args) {
 // describes, made from these onsets in this order instead of the engine's.
 py::dict research(const std::vector<std::string>& args,
                   py::array_t<std::int64_t, py::array::c_style | py::array::forcecast> timeMs,
-                  py::array_t<std::int32_t, py::array::c_style | py::array::forcecast> individual) {
+                  py::array_t<std::int32_t, py::array::c_style | py::array::forcecast> individual,
+                  const std::optional<py::tuple>& factsOfRun) {
   zirp::BatchCommandLine line = parsedLine(args);
+  const zirp::EngineFacts facts = factsOfRun ? factsFrom(*factsOfRun) : zirp::EngineFacts{};
   if (line.options.mode == zirp::Automaton) {
     refuse("mode ca2 takes its statistics from the cells' phases, which only its run has");
   }
@@ -303,6 +334,7 @@ py::dict research(const std::vector<std::string>& args,
     withResearchOutputs(line, texts, [&](zirp::ResearchOutputs& outputs, std::string&) {
       const zirp::ResearchSink sink = zirp::researchSink(outputs);
       zirp::startResearch(outputs, settings);
+      outputs.facts = facts;
       outputs.progress.enabled = false;  // no progress line in a Python session
       for (py::ssize_t k = 0; k < count && !check.stop(); ++k) sink.onset(times[k], numbers[k]);
       return true;
@@ -487,7 +519,8 @@ std::vector<std::string> statisticsOptions() {
 PYBIND11_MODULE(_core, m) {
   m.doc() = "The Zirpenchor engines and statistics of the batch runner, in process.";
   m.def("run", &run, py::arg("args"));
-  m.def("research", &research, py::arg("args"), py::arg("time_ms"), py::arg("individual"));
+  m.def("research", &research, py::arg("args"), py::arg("time_ms"), py::arg("individual"),
+        py::arg("facts") = py::none());
   m.def("modes", &modes);
   m.def("recent_order", &recentOrder);
   m.def("recorded", &recorded);

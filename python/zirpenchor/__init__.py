@@ -197,9 +197,10 @@ class Run(Statistics):
 
     _TABLES = ("onsets",) + Statistics._TABLES
 
-    def __init__(self, args, mode, seed, onsets, texts):
+    def __init__(self, args, mode, seed, onsets, texts, facts=None):
         super().__init__(texts)
         self._args = args
+        self._facts = facts  # what the engine knew of each individual
         self.mode = mode
         self.seed = seed
         self.onsets = onsets
@@ -207,7 +208,7 @@ class Run(Statistics):
     def _research(self):
         if self._texts is None:
             self._texts = _core.research(self._args, self.onsets["time_ms"],
-                                         self.onsets["individual"])
+                                         self.onsets["individual"], self._facts)
         return self._texts
 
     def __repr__(self):
@@ -222,7 +223,8 @@ def run(mode, seed, chirps=None, steps=None, settings={}, **statistics_options):
     runs; Ctrl-C interrupts it."""
     args = _command_line(mode, seed, chirps, steps, settings, statistics_options)
     result = _core.run(args)
-    return Run(args, str(mode), int(seed), result["onsets"], result["research"])
+    return Run(args, str(mode), int(seed), result["onsets"], result["research"],
+               result.get("facts"))
 
 
 def _onset_columns(onsets):

@@ -258,12 +258,13 @@ void feedOnsets(ChorusRun& run, UnwrappedMillis clock, std::int64_t count, const
 }
 
 void runChorusRows(RunMode mode, const SimSettings& settings, std::uint64_t seed,
-                   std::int64_t chirps, const OnsetSink& sink) {
+                   std::int64_t chirps, const OnsetSink& sink, EngineFacts* facts) {
   ChorusRun run;
   try {
     // A real-time run starts where the batch runner's clock reads 0, as simulated time does.
     startChorus(run, mode, settings, seededRandom(seed), 0);
     feedOnsets(run, UnwrappedMillis{run.runStartMillis, 0}, chirps, sink);
+    if (facts) chorusFacts(run, *facts);
   } catch (...) {
     finishChorus(run);
     throw;
@@ -282,13 +283,13 @@ bool runWithBatchSettings(const BatchOptions& options, std::string& error,
 }
 
 bool runBatchRows(const BatchOptions& options, const OnsetSink& sink, std::string& error,
-                  const std::function<void()>& started) {
+                  const std::function<void()>& started, EngineFacts* facts) {
   if (options.mode == Automaton) {
     error = "mode ca2 writes rows of cells, through runGridBatchRows";
     return false;
   }
   return runWithBatchSettings(options, error, started, [&] {
-    runChorusRows(options.mode, simSettings(), options.seed, options.chirps, sink);
+    runChorusRows(options.mode, simSettings(), options.seed, options.chirps, sink, facts);
   });
 }
 

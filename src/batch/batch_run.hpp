@@ -82,10 +82,11 @@ void feedOnsets(ChorusRun& run, UnwrappedMillis clock, std::int64_t count, const
 bool batchSettingsFor(const BatchOptions& options, SimSettings& settings, std::string& error);
 
 // A run of a chorus mode (all but ca2) from `settings` and `seed`, started at time 0,
-// handing `sink` the starting onsets and then `chirps` scheduled ones. It touches no
-// process state, so runs on different threads give what each gives alone.
+// handing `sink` the starting onsets and then `chirps` scheduled ones, and at its end
+// `facts`, when given, what the engine knows of each individual. It touches no process
+// state, so runs on different threads give what each gives alone.
 void runChorusRows(RunMode mode, const SimSettings& settings, std::uint64_t seed,
-                   std::int64_t chirps, const OnsetSink& sink);
+                   std::int64_t chirps, const OnsetSink& sink, EngineFacts* facts = nullptr);
 
 // Checks the settings of `options` (false with `error` set when one is refused; then
 // nothing runs), puts them into the process's record, which the outputs describe, and
@@ -95,7 +96,7 @@ bool runWithBatchSettings(const BatchOptions& options, std::string& error,
 
 // As runWithBatchSettings, with the run of runChorusRows as its body.
 bool runBatchRows(const BatchOptions& options, const OnsetSink& sink, std::string& error,
-                  const std::function<void()>& started = {});
+                  const std::function<void()>& started = {}, EngineFacts* facts = nullptr);
 // The same rows as CSV under the header "time_ms,individual". It stops early once `out` has
 // failed; the caller reports the writer's error.
 bool runBatch(const BatchOptions& options, CsvWriter& out, std::string& error);

@@ -53,6 +53,7 @@ void runGridBatch(const SimSettings& settings, std::uint64_t seed, std::int64_t 
     rows.timeMs += timeStep;
     readSlot = 1 - readSlot;
   }
+  if (sink.facts) gridFacts(owner.grid, *sink.facts);
 }
 
 bool runGridBatchRows(const BatchOptions& options, std::int64_t steps, const GridBatchSink& sink,

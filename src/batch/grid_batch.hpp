@@ -31,6 +31,8 @@ struct GridBatchSink {
   // Optional: after each step, with the step's time (the engine's, and unwrapped since the
   // run's start); the cells hold their state at the end of the step. False stops the run.
   std::function<bool(const Grid&, Millis now, std::int64_t timeMs)> step;
+  // Optional: filled at the run's end with what the engine knows of each cell.
+  EngineFacts* facts = nullptr;
 };
 
 // The phase of a cell at `now`, as a fraction of its period since its cycle start.

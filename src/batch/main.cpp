@@ -152,7 +152,7 @@ int run(int argc, char** argv) {
   }
   return runWithOutputs(outputs, [&](std::string& refusal) {
     const zirp::ResearchSink sink = zirp::researchSink(outputs);
-    return zirp::runBatchRows(line.options, sink.onset, refusal, sink.started);
+    return zirp::runBatchRows(line.options, sink.onset, refusal, sink.started, sink.facts);
   });
 }
 

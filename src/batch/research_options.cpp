@@ -101,7 +101,8 @@ void addResearchOptions(CLI::App& app, ResearchOptions& o) {
       ->type_name("FILE|-")
       ->check(fileNameGiven("a file name or -"));
   app.add_option("--individuals", o.individuals,
-                 "CSV of each individual's chirps, clusters, leads and periods, to FILE or -")
+                 "CSV of each individual's chirps, clusters, leads, periods, neighbours, "
+                 "place, chirps heard and masked, to FILE or -")
       ->type_name("FILE|-")
       ->check(fileNameGiven("a file name or -"));
   app.add_option("--plot", o.plot,
@@ -174,6 +175,12 @@ std::string researchHelp() {
          "            chirps first), lead_ms that times the mean of the two mean periods.\n"
          "  local_order_parameter  of an individual (--individuals): the mean over the\n"
          "            samples of R1 of it and its neighbours alone.\n"
+         "  the run's own facts (--individuals; empty for recorded onsets):\n"
+         "            period_drawn_ms the free-running period the start drew; x and y\n"
+         "            the place on screen (all, line, plane4, plane8), row and column the\n"
+         "            cell (ca2); heard the chirps of others it responded to (in ca2 the\n"
+         "            onsets it answered); masked (all, sequence) the chirps of others it\n"
+         "            would have heard but that were masked.\n"
          "  periods   mean and sample standard deviation (divisor n - 1) of the intervals\n"
          "            between an individual's successive onsets; the run's over all of them;\n"
          "            median_period_ms the lower median of all intervals.\n"

@@ -33,7 +33,7 @@ void writeIndividuals(ResearchOutputs& o) {
   const std::vector<IndividualColumn>& columns = individualColumns();
   writeCsvHeader(o.individuals.csv, columns);
   for (int i = 1; i <= o.stats.settings.individualCount; ++i) {
-    writeCsvRow(o.individuals.csv, columns, o.stats, i);
+    writeCsvRow(o.individuals.csv, columns, o.stats, o.facts, i);
   }
 }
 
@@ -293,6 +293,7 @@ void startResearch(ResearchOutputs& o, const SimSettings& settings) {
 ResearchSink researchSink(ResearchOutputs& o) {
   ResearchSink sink;
   sink.started = [&o] { startResearch(o, simSettings()); };
+  sink.facts = &o.facts;
   sink.onset = [&o](std::int64_t timeMs, int individual) {
     ++o.onsets;
     if (outputOpen(o.events)) csvTimeRow(o.events.csv, timeMs, individual);
@@ -321,6 +322,7 @@ void startRecordedOnsets(ResearchOutputs& o, int individualCount) {
 ResearchGridSink researchGridSink(ResearchOutputs& o) {
   ResearchGridSink sink;
   sink.started = [&o] { startResearchGrid(o, simSettings()); };
+  sink.grid.facts = &o.facts;
   sink.grid.row = [&o](const GridChirpRow& r) {
     ++o.onsets;
     if (outputOpen(o.events)) {

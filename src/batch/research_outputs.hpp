@@ -48,6 +48,7 @@ struct ResearchOutputs {
   alignas(64) OutputFile timeline;
   alignas(64) ChorusStats stats;
   alignas(64) OutputFile individuals;
+  EngineFacts facts;  // filled by the engine's run; empty for recorded onsets
   OutputFile pairs;
   std::unique_ptr<RunPlot> plot;
   std::int64_t onsets = 0;
@@ -71,6 +72,7 @@ bool openResearchOutputs(ResearchOutputs& outputs, const ResearchOptions& option
 struct ResearchSink {
   OnsetSink onset;
   std::function<void()> started;
+  EngineFacts* facts = nullptr;  // for the run to fill
 };
 ResearchSink researchSink(ResearchOutputs& outputs);
 // What `started` does with the process's settings record, for a caller that holds the

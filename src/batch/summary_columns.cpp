@@ -126,32 +126,51 @@ std::vector<SummaryColumn> summaryColumns() {
   return columns;
 }
 
+namespace {
+
+// A column of the engine's facts: empty without them, where the mode has no place of the
+// kind `place` (None: any mode), or, for `maskingOnly`, outside the couplings that mask.
+IndividualColumn fact(std::string name, EngineFacts::Place place, bool maskingOnly,
+                      std::int64_t (*value)(const IndividualFacts&)) {
+  return {std::move(name), [place, maskingOnly, value](CsvWriter& out, const ChorusStats&,
+                                                       const EngineFacts& e, const int& i) {
+            if (e.individuals.empty() || (place != EngineFacts::Place::None && e.place != place) ||
+                (maskingOnly && !e.masking)) {
+              return;
+            }
+            csvInteger(out, value(e.individuals[static_cast<std::size_t>(i)]));
+          }};
+}
+
+}  // namespace
+
 const std::vector<IndividualColumn>& individualColumns() {
   using Stats = ChorusStats;
   static const std::vector<IndividualColumn> columns{
-      {"individual", [](CsvWriter& out, const Stats&, const int& i) { csvInteger(out, i); }},
-      {"chirps", [](CsvWriter& out, const Stats& st,
+      {"individual",
+       [](CsvWriter& out, const Stats&, const EngineFacts&, const int& i) { csvInteger(out, i); }},
+      {"chirps", [](CsvWriter& out, const Stats& st, const EngineFacts&,
                     const int& i) { csvInteger(out, st.individuals[i].chirps); }},
       {"chirps_in_clusters",
-       [](CsvWriter& out, const Stats& st, const int& i) {
+       [](CsvWriter& out, const Stats& st, const EngineFacts&, const int& i) {
          csvInteger(out, st.individuals[i].chirpsInClusters);
        }},
-      {"leads", [](CsvWriter& out, const Stats& st,
+      {"leads", [](CsvWriter& out, const Stats& st, const EngineFacts&,
                    const int& i) { csvInteger(out, st.individuals[i].leads); }},
-      {"leader_share",
-       [](CsvWriter& out, const Stats& st, const int& i) { csvReal(out, leaderShare(st, i)); }},
+      {"leader_share", [](CsvWriter& out, const Stats& st, const EngineFacts&,
+                          const int& i) { csvReal(out, leaderShare(st, i)); }},
       {"mean_period_ms",
-       [](CsvWriter& out, const Stats& st, const int& i) {
+       [](CsvWriter& out, const Stats& st, const EngineFacts&, const int& i) {
          const IntervalMoments& intervals = st.individuals[i].intervals;
          if (intervals.count > 0) csvReal(out, meanInterval(intervals));
        }},
       {"period_sd_ms",
-       [](CsvWriter& out, const Stats& st, const int& i) {
+       [](CsvWriter& out, const Stats& st, const EngineFacts&, const int& i) {
          const IntervalMoments& intervals = st.individuals[i].intervals;
          if (intervals.count > 1) csvReal(out, standardDeviation(intervals));
        }},
       {"neighbours",
-       [](CsvWriter& out, const Stats& st, const int& i) {
+       [](CsvWriter& out, const Stats& st, const EngineFacts&, const int& i) {
          if (st.settings.neighbours.empty()) return;
          const auto& own = st.settings.neighbours[static_cast<std::size_t>(i)];
          for (std::size_t k = 0; k < own.size(); ++k) {
@@ -160,9 +179,23 @@ const std::vector<IndividualColumn>& individualColumns() {
          }
        }},
       {"local_order_parameter",
-       [](CsvWriter& out, const Stats& st, const int& i) {
+       [](CsvWriter& out, const Stats& st, const EngineFacts&, const int& i) {
          if (!st.settings.neighbours.empty() && st.meanSamples > 0) csvReal(out, localOrder(st, i));
        }},
+      fact("period_drawn_ms", EngineFacts::Place::None, false,
+           [](const IndividualFacts& f) { return std::int64_t{f.period}; }),
+      fact("x", EngineFacts::Place::Screen, false,
+           [](const IndividualFacts& f) { return std::int64_t{f.x}; }),
+      fact("y", EngineFacts::Place::Screen, false,
+           [](const IndividualFacts& f) { return std::int64_t{f.y}; }),
+      fact("row", EngineFacts::Place::Cell, false,
+           [](const IndividualFacts& f) { return std::int64_t{f.x}; }),
+      fact("column", EngineFacts::Place::Cell, false,
+           [](const IndividualFacts& f) { return std::int64_t{f.y}; }),
+      fact("heard", EngineFacts::Place::None, false,
+           [](const IndividualFacts& f) { return f.heard; }),
+      fact("masked", EngineFacts::Place::None, true,
+           [](const IndividualFacts& f) { return f.masked; }),
   };
   return columns;
 }

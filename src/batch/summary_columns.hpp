@@ -24,8 +24,9 @@ struct CsvColumn {
 using SummaryColumn = CsvColumn<ResearchOutputs>;
 std::vector<SummaryColumn> summaryColumns();
 
-// One row per individual of the statistics.
-using IndividualColumn = CsvColumn<ChorusStats, int>;
+// One row per individual: the statistics, then what the run's engine knew of it (empty
+// for recorded onsets, and where the mode has no such fact).
+using IndividualColumn = CsvColumn<ChorusStats, EngineFacts, int>;
 const std::vector<IndividualColumn>& individualColumns();
 
 template <typename... Source>

@@ -242,6 +242,8 @@ PrcScatter startChorus(ChorusRun& run, RunMode mode, const SimSettings& settings
   run.count = populationCount(settings);
   run.side = 0;
   run.scheduledChirps = 0;
+  run.heardChirpsOf = {};
+  run.maskedChirpsOf = {};
   run.runStartMillis = startMillis;
   populationChanged(run);
   PrcScatter scatter;
@@ -271,6 +273,34 @@ PrcScatter startChorus(ChorusRun& run, RunMode mode, const SimSettings& settings
     if (o.chirping) appendEvent(run.events, run.onsetQueue, o.cycleStart, i, o.x, o.y);
   }
   return scatter;
+}
+
+void chorusFacts(const ChorusRun& run, EngineFacts& facts) {
+  const RunMode coupling = chorusCoupling(run.mode);
+  facts.place = isSequenceMode(run.mode) ? EngineFacts::Place::None : EngineFacts::Place::Screen;
+  facts.masking = coupling == AllTogether;
+  facts.individuals.assign(static_cast<std::size_t>(run.count) + 1, IndividualFacts{});
+  std::int64_t allHeard = 0, allMasked = 0;
+  for (int i = 1; i <= run.count; ++i) {
+    allHeard += run.heardChirpsOf[i];
+    allMasked += run.maskedChirpsOf[i];
+  }
+  for (int i = 1; i <= run.count; ++i) {
+    const Oscillator& o = run.population[i];
+    IndividualFacts& f = facts.individuals[static_cast<std::size_t>(i)];
+    f.period = o.period;
+    f.x = run.area.x1 + o.x;
+    f.y = run.area.y1 + o.y;
+    if (facts.masking) {
+      f.heard = allHeard - run.heardChirpsOf[i];
+      f.masked = allMasked - run.maskedChirpsOf[i];
+    } else {
+      // Hearing is mutual on the line and the plane, and never masked there.
+      const HearerList neighbours = hearersOf(coupling, i, run.count, run.side);
+      for (int k = 0; k < neighbours.count; ++k)
+        f.heard += run.heardChirpsOf[neighbours.numbers[k]];
+    }
+  }
 }
 
 void finishChorus(ChorusRun& run) {
@@ -368,6 +398,7 @@ void scheduleNeighbourChirp(ChorusRun& run, RunMode coupling) {
   Oscillator& chirper = population[scan.sender];
   chirper.cycleStart = scan.due;
   appendEvent(run.events, run.onsetQueue, scan.due, scan.sender, chirper.x, chirper.y);
+  ++run.heardChirpsOf[scan.sender];
   ++run.scheduledChirps;
 }
 
@@ -407,12 +438,14 @@ void scheduleOneChirp(ChorusRun& run) {
     chirper.cycleStart = best;
     order.valid = false;
     order.maskedInARow = 0;
+    ++run.heardChirpsOf[sender];
   } else if (order.valid) {
     // The latest chirp end can only grow unless the 32-bit time wrapped.
     const Millis oldEnd = wrappingAdd(chirper.cycleStart, s.chirpDuration);
     chirper.cycleStart = best;
     popFront(order);
     insertFromBack(order, senderKey(chirper, sender));
+    ++run.maskedChirpsOf[sender];
     const Millis newEnd = wrappingAdd(best, s.chirpDuration);
     if (newEnd >= order.latestEnd) {
       order.latestEnd = newEnd;
@@ -421,6 +454,7 @@ void scheduleOneChirp(ChorusRun& run) {
     }
   } else {
     chirper.cycleStart = best;
+    ++run.maskedChirpsOf[sender];
     if (++order.maskedInARow >= SenderOrder::kMaskedBeforeOrder) buildSenderOrder(run);
   }
   appendEvent(run.events, run.onsetQueue, best, sender, chirper.x, chirper.y);

@@ -19,6 +19,7 @@
 
 #include "chorus/chirp_queue.hpp"
 #include "model/draws.hpp"
+#include "model/individual_facts.hpp"
 #include "model/oscillator.hpp"
 #include "model/run_mode.hpp"
 #include "model/settings.hpp"
@@ -62,6 +63,10 @@ struct ChorusRun {
   EventPool events;
   SenderOrder senders;               // kept by the scheduler; see populationChanged
   std::int64_t scheduledChirps = 0;  // onsets that went through the scheduler
+  // Per sender, its scheduled chirps that were heard and that were masked: one count per
+  // chirp, from which chorusFacts works out what each hearer heard.
+  std::array<std::int64_t, kPopulationCapacity + 1> heardChirpsOf{};
+  std::array<std::int64_t, kPopulationCapacity + 1> maskedChirpsOf{};
 };
 
 // Code that changes the population's periods or cycle starts other than through the
@@ -81,6 +86,10 @@ RunMode chorusCoupling(RunMode mode);
 // time course), then the start phases. Queues the starting onsets, which nobody hears.
 PrcScatter startChorus(ChorusRun& run, RunMode mode, const SimSettings& settings,
                        const RandomState& random, Millis startMillis);
+// Each individual's period and place as the start drew them, and the chirps of others it
+// heard and had masked among the chirps scheduled so far (the starting onsets are heard by
+// nobody). The time course's modes have no place.
+void chorusFacts(const ChorusRun& run, EngineFacts& facts);
 // Frees every event still queued.
 void finishChorus(ChorusRun& run);
 

@@ -100,6 +100,7 @@ bool buildGrid(Grid& grid, const SimSettings& settings, const RandomState& rando
   grid.cells = new (std::nothrow) GridCell[static_cast<std::size_t>(total)];
   if (grid.cells == nullptr) return false;
   grid.capacity = total;
+  grid.answered.assign(static_cast<std::size_t>(total), 0);
 
   GridCell* previous = createCell(grid);
   if (previous == nullptr) return false;
@@ -131,6 +132,20 @@ void freeGrid(Grid& grid) {
   grid.capacity = 0;
   grid.rows = 0;
   grid.columns = 0;
+  grid.answered.clear();
+}
+
+void gridFacts(const Grid& grid, EngineFacts& facts) {
+  facts.place = EngineFacts::Place::Cell;
+  facts.masking = false;
+  facts.individuals.assign(static_cast<std::size_t>(grid.count) + 1, IndividualFacts{});
+  for (std::int32_t k = 0; k < grid.count; ++k) {
+    IndividualFacts& f = facts.individuals[static_cast<std::size_t>(k) + 1];
+    f.period = grid.cells[k].period;
+    f.x = k / grid.columns + 1;
+    f.y = k % grid.columns + 1;
+    if (!grid.answered.empty()) f.heard = grid.answered[static_cast<std::size_t>(k)];
+  }
 }
 
 Millis gridPhaseResponse(const SimSettings& s, RandomState& random, Millis a, Millis t,
@@ -150,6 +165,7 @@ void answerStimulus(Grid& grid, GridCell& cell, int s) {
   const Millis t = wrappingAdd(cell.cycleStart, cell.stimulus[s]);
   const Millis n = gridPhaseResponse(grid.settings, grid.random, cell.cycleStart, t, cell.period);
   cell.cycleStart = n;
+  if (!grid.answered.empty()) ++grid.answered[static_cast<std::size_t>(&cell - grid.cells)];
   // Negative before it is cut to 16 bits: a curve that delays by more than half a minute
   // would otherwise wrap the onset to one after the new cycle start that nobody chirped.
   const Millis behind = wrappingSubtract(t, n);

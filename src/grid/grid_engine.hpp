@@ -23,8 +23,10 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "model/draws.hpp"
+#include "model/individual_facts.hpp"
 #include "model/millis.hpp"
 #include "model/settings.hpp"
 #include "platform/random.hpp"
@@ -78,6 +80,9 @@ struct Grid {
   // (BM_GridStep300TorusEightChirp).
   alignas(64) RandomState random{};    // advanced by the build and by every answer
   std::int64_t allocationBudget = -1;  // allocations the build may make; negative: any
+  // Onsets each cell answered, by its index in the block: counted where answers are made,
+  // which is rare next to a visit.
+  std::vector<std::int64_t> answered;
 };
 
 // The next cell of the grid's block with its period and start drawn, or nullptr when no
@@ -92,6 +97,9 @@ bool buildGrid(Grid& grid, const SimSettings& settings, const RandomState& rando
 // screen's scatter plot into `scatter`, drawn next in the grid's sequence.
 bool startGrid(Grid& grid, const SimSettings& settings, const RandomState& random,
                PrcScatter& scatter);
+// Each cell's period as drawn, its row and column, and the onsets it answered so far, as
+// individual (row - 1) * columns + column.
+void gridFacts(const Grid& grid, EngineFacts& facts);
 // Frees every cell and leaves the grid without cells; an empty grid is allowed.
 void freeGrid(Grid& grid);
 

@@ -581,8 +581,10 @@ TEST(Research, PairsOfEveryCouplingsNeighbours) {
     }
     const std::vector<std::string> table = lines(readFile(dir + "/run/i.csv"));
     ASSERT_GT(table.size(), 1u);
-    const std::vector<std::string> one = splitFields(table[1]);
-    EXPECT_EQ(one[one.size() - 2], c.neighboursOfOne) << c.args[1];
+    const std::vector<std::string> header = splitFields(table[0]), one = splitFields(table[1]);
+    const auto at = std::find(header.begin(), header.end(), "neighbours") - header.begin();
+    ASSERT_LT(static_cast<std::size_t>(at), one.size());
+    EXPECT_EQ(one[static_cast<std::size_t>(at)], c.neighboursOfOne) << c.args[1];
   }
 }
 

@@ -143,7 +143,22 @@ TEST(FieldStats, TheBatchRunsEventsGiveItsOwnStatistics) {
     ASSERT_EQ(field.exitCode, 0) << input << ": " << field.err;
     EXPECT_EQ(field.out, "");
     EXPECT_EQ(slurp(dir / "ft.csv"), slurp(dir / "t.csv")) << input;
-    EXPECT_EQ(slurp(dir / "fi.csv"), slurp(dir / "i.csv")) << input;
+    // Each individual's statistics the same; what only the engine knew is left empty.
+    const std::vector<std::string> wantRows = lines(slurp(dir / "i.csv"));
+    const std::vector<std::string> gotRows = lines(slurp(dir / "fi.csv"));
+    ASSERT_EQ(gotRows.size(), wantRows.size()) << input;
+    ASSERT_EQ(gotRows[0], wantRows[0]) << input;
+    const std::vector<std::string> columns = fields(wantRows[0]);
+    const auto firstFact =
+        std::find(columns.begin(), columns.end(), "period_drawn_ms") - columns.begin();
+    ASSERT_LT(static_cast<std::size_t>(firstFact), columns.size());
+    for (std::size_t r = 1; r < wantRows.size(); ++r) {
+      const std::vector<std::string> a = fields(wantRows[r]), b = fields(gotRows[r]);
+      ASSERT_EQ(b.size(), columns.size()) << gotRows[r];
+      for (std::size_t k = 0; k < columns.size(); ++k) {
+        EXPECT_EQ(b[k], static_cast<long>(k) < firstFact ? a[k] : "") << columns[k] << " " << r;
+      }
+    }
     EXPECT_EQ(slurp(dir / "fp.csv"), slurp(dir / "p.csv")) << input;
     const std::vector<std::string> want = lines(slurp(dir / "s.csv"));
     const std::vector<std::string> got = lines(slurp(dir / "fs.csv"));

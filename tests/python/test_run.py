@@ -122,9 +122,15 @@ def test_stats_of_a_runs_onsets_are_the_runs_statistics(mode, runs):
             np.testing.assert_array_equal(computed.timeline, run.timeline)
             # Who hears whom is the run's, not the onsets': stats() takes everyone as
             # neighbours, so the neighbours and the local order are the run's only in all.
+            # What only the engine knew of each individual, onsets do not carry.
+            facts = ("period_drawn_ms", "x", "y", "row", "column", "heard", "masked")
             own = [n for n in run.individuals.dtype.names
-                   if mode == "all" or n not in ("neighbours", "local_order_parameter")]
+                   if n not in facts and
+                   (mode == "all" or n not in ("neighbours", "local_order_parameter"))]
             np.testing.assert_array_equal(computed.individuals[own], run.individuals[own])
+            for name in facts:
+                assert np.isnan(computed.individuals[name]).all(), name
+            assert not np.isnan(run.individuals["period_drawn_ms"]).any()
             # Where everyone hears everyone the run's pairs are all pairs, as stats() takes them.
             if mode in ("all", "sequence"):
                 np.testing.assert_array_equal(computed.pairs, run.pairs)
