@@ -278,6 +278,7 @@ class SdlFrontend final : public Frontend {
   std::int64_t titleNoteUntil_ = 0;  // raw time
   std::string shownTitle_ = kTitle;
   std::string pausedTitle_ = std::string(kTitle) + " - " + uiText("window.paused");
+  std::string pausedHint_ = uiText("window.paused");
   std::string statusTitle_ = kTitle;  // the title with what the program's screen waits for
   // The side panel: program thread only.
   bool panelShown_ = false;
@@ -719,6 +720,8 @@ void SdlFrontend::handle(const SDL_Event& event) {
       if (k.sym == SDLK_PAUSE) {
         if (event.key.repeat == 0) togglePause(pause_, rawMicros());
         refreshTitle(rawMicros());
+        // Full screen hides the title bar: the panel says it as well.
+        if (panelShown_) panelDirty_ = true;
         break;
       }
       if (k.sym == SDLK_PRINTSCREEN) {
@@ -830,7 +833,10 @@ void SdlFrontend::present(std::int64_t now) {
     frame_.panel = panelShown_;
     // A panel change the presenter has not taken yet stays to be drawn.
     frame_.panelChanged = (frameWaiting_ && frame_.panelChanged) || panelDirty_ || redraw;
-    if (panelDirty_) frame_.panelContent = panelContent_;
+    if (panelDirty_) {
+      frame_.panelContent = panelContent_;
+      if (pause_.paused) frame_.panelContent.hint = pausedHint_;
+    }
     panelDirty_ = false;
     if (m.graphicsOpen) {
       std::memcpy(frame_.canvas.data(), lastCanvas_.data(), lastCanvas_.size());
