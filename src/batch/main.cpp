@@ -54,15 +54,6 @@ std::string footer() {
          "summary table.\n";
 }
 
-// Help and version go through std::cout: text lost there is an error as for the CSV.
-int printed(const std::string& text) {
-  std::cout << text;
-  std::string error;
-  if (zirp::closeStandardOutput(error)) return 0;
-  std::cerr << "zirpenchor-batch: " << error << "\n";
-  return zirp::kOutputLostExitCode;
-}
-
 // Runs `runRows` (false with `error` when a setting is refused) into the opened outputs
 // and puts them in place; a refused setting or a lost output leaves no file behind.
 template <typename RunRows>
@@ -131,9 +122,9 @@ int run(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    return printed(app.help());
+    return zirp::printStandardOutput("zirpenchor-batch", app.help());
   } catch (const CLI::CallForVersion& version) {
-    return printed(std::string(version.what()) + "\n");
+    return zirp::printStandardOutput("zirpenchor-batch", std::string(version.what()) + "\n");
   } catch (const CLI::ParseError& error) {
     std::cerr << "zirpenchor-batch: " << error.what() << " (see --help)\n";
     return kUsageExitCode;

@@ -32,14 +32,6 @@ std::string footer() {
          "Example: zirpenchor-stats onsets.csv --summary -\n";
 }
 
-int printed(const std::string& text) {
-  std::cout << text;
-  std::string error;
-  if (zirp::closeStandardOutput(error)) return 0;
-  std::cerr << "zirpenchor-stats: " << error << "\n";
-  return zirp::kOutputLostExitCode;
-}
-
 int run(int argc, char** argv) {
   CLI::App app{"Computes the Zirpenchor statistics of recorded chirp onsets.", "zirpenchor-stats"};
   app.set_version_flag("--version", std::string("zirpenchor-stats ") + ZIRP_VERSION);
@@ -61,9 +53,9 @@ int run(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    return printed(app.help());
+    return zirp::printStandardOutput("zirpenchor-stats", app.help());
   } catch (const CLI::CallForVersion& version) {
-    return printed(std::string(version.what()) + "\n");
+    return zirp::printStandardOutput("zirpenchor-stats", std::string(version.what()) + "\n");
   } catch (const CLI::ParseError& error) {
     std::cerr << "zirpenchor-stats: " << error.what() << " (see --help)\n";
     return kUsageExitCode;

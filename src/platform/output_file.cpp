@@ -172,6 +172,14 @@ bool closeStandardOutput(std::string& error) {
   return !lost;
 }
 
+int printStandardOutput(const char* program, const std::string& text) {
+  std::cout << text;
+  std::string error;
+  if (closeStandardOutput(error)) return 0;
+  std::cerr << program << ": " << error << "\n";
+  return kOutputLostExitCode;
+}
+
 // Whole outputs, put in place only when complete.
 
 bool openOutput(OutputFile& file, const std::string& path, std::string& error) {

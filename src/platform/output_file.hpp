@@ -46,6 +46,11 @@ bool readInputFile(const std::string& path, std::string& content, std::string& e
 // write or at the close is seen; false with `error` set when any of it was lost.
 bool closeStandardOutput(std::string& error);
 
+// Help and version texts of the command-line programs: written to standard output, which
+// is then closed; text lost there is not success. Returns the exit code (0, or
+// kOutputLostExitCode after one line on standard error naming `program`).
+int printStandardOutput(const char* program, const std::string& text);
+
 // A whole output of a program: standard output, or a file. A file is written under a
 // temporary name beside it and renamed into place only when the run has finished, so a
 // refused or failed run leaves nothing half-written behind. Only a writable regular file

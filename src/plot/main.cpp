@@ -17,15 +17,6 @@ namespace {
 
 constexpr int kUsageExitCode = 2;
 
-// Help is output like any other: lost, it is not success.
-int printed(const std::string& text) {
-  std::cout << text;
-  std::string error;
-  if (zirp::closeStandardOutput(error)) return 0;
-  std::cerr << "zirpenchor-sweep-plot: " << error << "\n";
-  return zirp::kOutputLostExitCode;
-}
-
 int run(int argc, char** argv) {
   CLI::App app{"Draws a column of a sweep's summary table against another.",
                "zirpenchor-sweep-plot"};
@@ -57,9 +48,9 @@ int run(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    return printed(app.help());
+    return zirp::printStandardOutput("zirpenchor-sweep-plot", app.help());
   } catch (const CLI::CallForVersion& version) {
-    return printed(std::string(version.what()) + "\n");
+    return zirp::printStandardOutput("zirpenchor-sweep-plot", std::string(version.what()) + "\n");
   } catch (const CLI::ParseError& error) {
     std::cerr << "zirpenchor-sweep-plot: " << error.what() << " (see --help)\n";
     return kUsageExitCode;

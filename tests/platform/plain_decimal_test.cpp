@@ -1,11 +1,11 @@
 // The command line's one reading of numbers: plain decimal within a range, nothing else.
-#include "platform/plain_decimal_option.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "platform/plain_decimal_option.hpp"
 
 namespace zirp {
 namespace {
