@@ -22,10 +22,11 @@ TEST(OscillatorSetupRun, EditsPersistUntilTheResetCommand) {
   const std::string dir = scratchDir("oscillator_setup_run");
   // 1001 is refused (the form stays on the field), then 1000 and 0.5 are confirmed;
   // the second "O" is dumped and cancelled; "D" resets; the third "O" is dumped.
-  const RunResult result = runProgram(
+  const RunResult result = runExecutable(
+      ZIRP_BINARY,
       {"--headless", "--seed", "1", "--keys",
        "O1001<Enter>1000<Down>0.5<Down>9<Enter>O<text edited.txt><Esc>DO<text reset.txt><Esc>X"},
-      RunOptions{dir, false, {}, {}});
+      RunOptions{dir, false, {}, {}}, dir + "/run");
   ASSERT_EQ(result.exitCode, 0) << result.err;
 
   const std::string edited = readFile(dir + "/edited.txt");
@@ -61,9 +62,10 @@ TEST(SettingsFileRun, TheDialogsStartWithTheFilesValues) {
   };
   for (const Case& c : cases) {
     { std::ofstream(dir + "/start.txt") << c.text; }
-    const RunResult result = runProgram({"--headless", "--seed", "1", "--settings", "start.txt",
-                                         "--keys", "O<text o.txt><Esc>A<text a.txt><Esc>X"},
-                                        RunOptions{dir, false, {}, {}});
+    const RunResult result = runExecutable(ZIRP_BINARY,
+                                           {"--headless", "--seed", "1", "--settings", "start.txt",
+                                            "--keys", "O<text o.txt><Esc>A<text a.txt><Esc>X"},
+                                           RunOptions{dir, false, {}, {}}, dir + "/run");
     ASSERT_EQ(result.exitCode, 0) << c.name << ": " << result.err;
     // The field's value stands right-aligned after its label on the same line.
     const auto fieldLine = [](const std::string& screen, const std::string& label) {
@@ -79,8 +81,9 @@ TEST(SettingsFileRun, TheDialogsStartWithTheFilesValues) {
         << c.name;
   }
   { std::ofstream(dir + "/start.txt") << "chirpDuration=5000\n"; }
-  const RunResult refused = runProgram({"--headless", "--settings", "start.txt", "--keys", "X"},
-                                       RunOptions{dir, false, {}, {}});
+  const RunResult refused =
+      runExecutable(ZIRP_BINARY, {"--headless", "--settings", "start.txt", "--keys", "X"},
+                    RunOptions{dir, false, {}, {}}, dir + "/run");
   EXPECT_EQ(refused.exitCode, 2);
   EXPECT_EQ(refused.err,
             "zirpenchor: --settings start.txt: chirpDuration=5000 is outside the setting's range "
@@ -89,7 +92,8 @@ TEST(SettingsFileRun, TheDialogsStartWithTheFilesValues) {
 
 TEST(SettingsFileRun, BothProgramsHelpListEverySettingWithRangeUnitAndDefault) {
   const std::string dir = scratchDir("settings_help");
-  const RunResult desktop = runProgram({"--help"}, RunOptions{dir, false, {}, {}});
+  const RunResult desktop =
+      runExecutable(ZIRP_BINARY, {"--help"}, RunOptions{dir, false, {}, {}}, dir + "/run");
   const RunResult batch =
       runExecutable(ZIRP_BATCH_BINARY, {"--help"}, RunOptions{dir, false, {}, {}}, dir);
   ASSERT_EQ(desktop.exitCode, 0);
