@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "model/settings_file.hpp"
 #include "model/settings_table.hpp"
 
 extern char** environ;
@@ -19,18 +20,6 @@ extern char** environ;
 namespace zirp {
 
 namespace {
-
-std::vector<std::string> splitRow(const std::string& line) {
-  std::vector<std::string> fields(1);
-  for (const char c : line) {
-    if (c == ',') {
-      fields.emplace_back();
-    } else {
-      fields.back() += c;
-    }
-  }
-  return fields;
-}
 
 // The statistics options and the columns that hold them.
 struct OptionColumn {
@@ -116,7 +105,7 @@ int replaySummary(const std::string& path, const std::string& self, std::ostream
         << ": line 1: not a summary table (its header starts version,mode,seed)\n";
     return 2;
   }
-  const std::vector<std::string> names = splitRow(header);
+  const std::vector<std::string> names = splitFields(header);
   std::error_code failure;
   const std::filesystem::path scratch = std::filesystem::temp_directory_path(failure) /
                                         ("zirpenchor-replay-" + std::to_string(::getpid()));
@@ -134,7 +123,7 @@ int replaySummary(const std::string& path, const std::string& self, std::ostream
     label << "row " << rows;
     std::vector<std::string> args;
     std::string error;
-    const std::vector<std::string> values = splitRow(line);
+    const std::vector<std::string> values = splitFields(line);
     if (values.size() != names.size()) {
       out << label.str() << ": differs (" << values.size() << " fields, the header has "
           << names.size() << ")\n";
@@ -162,7 +151,7 @@ int replaySummary(const std::string& path, const std::string& self, std::ostream
       continue;
     }
     ++differing;
-    const std::vector<std::string> nowValues = splitRow(now);
+    const std::vector<std::string> nowValues = splitFields(now);
     std::string which;
     for (std::size_t k = 0; k < names.size() && k < nowValues.size(); ++k) {
       if (values[k] != nowValues[k]) {

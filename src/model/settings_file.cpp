@@ -8,21 +8,7 @@
 
 namespace zirp {
 
-namespace {
-
-std::vector<std::string> splitFields(const std::string& line) {
-  std::vector<std::string> fields(1);
-  for (const char c : line) {
-    if (c == ',') {
-      fields.emplace_back();
-    } else {
-      fields.back() += c;
-    }
-  }
-  return fields;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::string settingRangeText(const SettingInfo& setting) {
   switch (setting.kind) {
@@ -125,6 +111,18 @@ bool readSettingsFile(const std::string& path, std::vector<SettingAssignment>& r
     read.push_back({setting, line.substr(equals + 1)});
   }
   return true;
+}
+
+std::vector<std::string> splitFields(const std::string& line) {
+  std::vector<std::string> fields(1);
+  for (const char c : line) {
+    if (c == ',') {
+      fields.emplace_back();
+    } else {
+      fields.back() += c;
+    }
+  }
+  return fields;
 }
 
 }  // namespace zirp

@@ -30,4 +30,7 @@ std::string settingRangeText(const SettingInfo& setting);
 // One line of a program's --help: name, range, unit and default.
 std::string settingHelpLine(const SettingInfo& setting);
 
+// The fields of one CSV line of a summary table (no quoting: no field holds a comma).
+std::vector<std::string> splitFields(const std::string& line);
+
 }  // namespace zirp
