@@ -225,6 +225,39 @@ while :; do
   sleep 0.1
 done
 echo "xvfb_smoke: F11: full screen 1280 x 1024, the screen 1280 x 960 between black bars equals the headless picture"
+# Full screen hides the title bar that says the program is paused: a note in the bar below
+# the screen says it instead, and leaves with the pause; the screen stays exact.
+xdotool key Pause
+deadline=$((SECONDS + timeout_s))
+while :; do
+  shoot full_paused.png
+  convert full_paused.png -crop 1280x960+0+32 +repage -sample 640x400! full_small.png
+  diff=$(compare -metric AE full_small.png ref0.png null: 2>&1 || true)
+  # The note is white on red, in the 32 rows below the screen.
+  note=$(convert full_paused.png -crop 1280x32+0+992 +repage -fill black +opaque '#AA0000' \
+    -format '%[fx:mean>0]' info:)
+  [ "$diff" = 0 ] && [ "$note" = 1 ] && break
+  [ "$SECONDS" -lt "$deadline" ] || {
+    cp full_paused.png fail_full_paused.png
+    fail "Pause in full screen: no note below the screen (difference ${diff:-}, red in the bar: ${note:-})"
+  }
+  sleep 0.1
+done
+xdotool key Pause
+deadline=$((SECONDS + timeout_s))
+while :; do
+  shoot full.png
+  bars=$(convert full.png \( -size 1280x960 xc:black \) -geometry +0+32 -composite \
+    -format '%[max]' info:)
+  [ "$bars" = 0 ] && break
+  [ "$SECONDS" -lt "$deadline" ] || fail "Pause again in full screen: the note stayed"
+  sleep 0.1
+done
+if [ -n "${ZIRP_SMOKE_PICTURES:-}" ]; then
+  mkdir -p "$ZIRP_SMOKE_PICTURES"
+  cp full_paused.png "$ZIRP_SMOKE_PICTURES/"
+fi
+echo "xvfb_smoke: Pause in full screen: a note below the screen says it, the screen stays exact, a second Pause takes it away"
 xdotool key F11
 expect_picture ref0.png "F11 again"
 [ "$(identify -format '%wx%h' window.png)" = 640x480 ] || fail "F11 again: the window is not 640 x 480"

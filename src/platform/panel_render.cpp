@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "platform/cp437.hpp"
@@ -171,6 +172,36 @@ Layout layOut(const PanelContent& content, int columns, int rows) {
   return layout;
 }
 
+// The cells of `layout`'s first `rows` lines as pixels into `out`, a picture `columns`
+// glyphs wide.
+void paintCells(const Layout& layout, const Cp437Font& font, int columns, int rows,
+                std::vector<std::uint8_t>& out) {
+  const int width = columns * kGlyphWidth;
+  const std::size_t count = std::min(layout.lines().size(), static_cast<std::size_t>(rows));
+  for (std::size_t row = 0; row < count; ++row) {
+    const std::vector<Cell>& line = layout.lines()[row];
+    for (int column = 0; column < columns; ++column) {
+      const Cell& cell = line[static_cast<std::size_t>(column)];
+      const auto& glyph = font.glyphs[static_cast<unsigned char>(cell.c)];
+      for (int y = 0; y < kGlyphHeight; ++y) {
+        std::uint8_t* pixel =
+            out.data() + (static_cast<int>(row) * kGlyphHeight + y) * width + column * kGlyphWidth;
+        for (int x = 0; x < kGlyphWidth; ++x) {
+          pixel[x] =
+              (glyph[static_cast<std::size_t>(y)] & (0x80 >> x)) != 0 ? cell.colour : cell.ground;
+        }
+      }
+    }
+  }
+}
+
+// A note laid out as the panel's hint: white on red, a blank column before and after.
+Layout noteLayout(const std::string& text, int columns) {
+  Layout layout(columns, std::numeric_limits<int>::max());
+  layout.item(" ", kValue, text, kValue, kHintGround);
+  return layout;
+}
+
 }  // namespace
 
 std::vector<std::string> sidePanelLines(const PanelContent& content, int columns, int rows) {
@@ -190,21 +221,7 @@ void renderSidePanel(const PanelContent& content, const Cp437Font& font, int col
   const int width = columns * kGlyphWidth, height = rows * kGlyphHeight;
   out.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), kGround);
   const Layout layout = layOut(content, columns, rows);
-  for (std::size_t row = 0; row < layout.lines().size(); ++row) {
-    const std::vector<Cell>& line = layout.lines()[row];
-    for (int column = 0; column < columns; ++column) {
-      const Cell& cell = line[static_cast<std::size_t>(column)];
-      const auto& glyph = font.glyphs[static_cast<unsigned char>(cell.c)];
-      for (int y = 0; y < kGlyphHeight; ++y) {
-        std::uint8_t* pixel =
-            out.data() + (static_cast<int>(row) * kGlyphHeight + y) * width + column * kGlyphWidth;
-        for (int x = 0; x < kGlyphWidth; ++x) {
-          pixel[x] =
-              (glyph[static_cast<std::size_t>(y)] & (0x80 >> x)) != 0 ? cell.colour : cell.ground;
-        }
-      }
-    }
-  }
+  paintCells(layout, font, columns, rows, out);
   // A sparkline: one column of pixels per sample, the newest at the right, as tall as
   // the value within the row's 16 pixels.
   for (const Sparkline& s : layout.sparklines()) {
@@ -220,6 +237,21 @@ void renderSidePanel(const PanelContent& content, const Cp437Font& font, int col
       }
     }
   }
+}
+
+int noteColumns(const std::string& text) {
+  return static_cast<int>(toCp437(text).size()) + 2;
+}
+
+int noteRows(const std::string& text, int columns) {
+  return columns < 1 ? 0 : static_cast<int>(noteLayout(text, columns).lines().size());
+}
+
+void renderNote(const std::string& text, const Cp437Font& font, int columns, int rows,
+                std::vector<std::uint8_t>& out) {
+  const int width = columns * kGlyphWidth, height = rows * kGlyphHeight;
+  out.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), kHintGround);
+  paintCells(noteLayout(text, columns), font, columns, rows, out);
 }
 
 }  // namespace zirp

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/render.hpp"
@@ -21,5 +22,13 @@ void renderSidePanel(const PanelContent& content, const Cp437Font& font, int col
 
 // The text lines the layout gives, as code page 437 (no colours), for tests.
 std::vector<std::string> sidePanelLines(const PanelContent& content, int columns, int rows);
+
+// A short note on its own (the paused state where no title bar shows it), white on red
+// like the panel's hint, with a blank column on either side: the columns it takes on one
+// line, the rows it takes wrapped to `columns`, and its picture of columns * 8 x rows * 16.
+int noteColumns(const std::string& text);
+int noteRows(const std::string& text, int columns);
+void renderNote(const std::string& text, const Cp437Font& font, int columns, int rows,
+                std::vector<std::uint8_t>& out);
 
 }  // namespace zirp

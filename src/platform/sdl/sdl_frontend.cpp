@@ -38,6 +38,7 @@
 #include "platform/render.hpp"
 #include "platform/screenshot.hpp"
 #include "platform/sdl/sdl_keys.hpp"
+#include "platform/window_layout.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ZIRP_LEAK_CHECKER 1
@@ -80,10 +81,8 @@ constexpr char kTitle[] = "Zirpenchorsimulator";
 constexpr std::int64_t kTitleMessageMicros = 2'000'000;
 constexpr int kScreenWidth = kCanvasWidth;    // both modes are shown 640 x 480 wide and high
 constexpr int kScreenHeight = kCanvasHeight;  // on the monitor; text is stretched to it
-// The side panel beside the screen: half the screen's width, as high; its glyphs are the
-// text screen's at their own size up to a screen of 960 rows, then magnified.
+// The side panel beside the screen: half the screen's width, as high.
 constexpr int kPanelWidth = kScreenWidth / 2;
-constexpr int kPanelGlyphRows = 960;
 // While a view runs, how often the panel's readout is drawn anew.
 constexpr std::int64_t kPanelRefreshMicros = 250'000;
 constexpr int kMaxFramesPerSecond = 60;
@@ -103,21 +102,8 @@ std::int64_t steadyMicros() {
   return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// Where the screen and the side panel go in an output of the given size: the largest
-// 4:3 screen that fits with the panel (half its width) beside it, the pair centred.
-struct WindowLayout {
-  SDL_Rect screen{}, panel{};
-};
-WindowLayout windowLayout(int outputWidth, int outputHeight, bool panel) {
-  // Width of the pair over the screen's height, in sixths: 8 (4:3) or 12 with the panel.
-  const int sixths = panel ? 12 : 8;
-  int h = outputHeight;
-  if (outputWidth * 6 < h * sixths) h = outputWidth * 6 / sixths;
-  const int w = h * 4 / 3, total = h * sixths / 6;
-  WindowLayout layout;
-  layout.screen = SDL_Rect{(outputWidth - total) / 2, (outputHeight - h) / 2, w, h};
-  layout.panel = SDL_Rect{layout.screen.x + w, layout.screen.y, panel ? total - w : 0, h};
-  return layout;
+SDL_Rect sdlRect(const PixelRect& r) {
+  return SDL_Rect{r.x, r.y, r.width, r.height};
 }
 
 // Keeps what audio libraries print on their own (ALSA lists every card it could not
@@ -202,6 +188,8 @@ struct Frame {
   bool panel = false;   // the side panel is shown
   bool panelChanged = false;
   PanelContent panelContent;
+  // Shown beside the screen in full screen, which hides the title bar that says it.
+  std::string note;
   std::vector<std::uint8_t> canvas = std::vector<std::uint8_t>(kCanvasWidth * kCanvasHeight);
   TextConsole text;
 };
@@ -263,6 +251,8 @@ class SdlFrontend final : public Frontend {
   void showFrame(const Frame& frame);
   // Paints the side panel into `paint` within `box`; the presenter's thread.
   void paintPanel(const Frame& frame, SDL_Surface* paint, const SDL_Rect& box);
+  // Paints the note into `paint` at its place; the presenter's thread.
+  void paintNote(const std::string& text, const NoteBox& note, SDL_Surface* paint);
   // F1: shows or hides the panel, widening or narrowing the window by it.
   void togglePanel();
   // Rebuilds the panel's content (and the title's status) when the program's activity
@@ -289,6 +279,7 @@ class SdlFrontend final : public Frontend {
   std::int64_t nextPanelRefresh_ = 0;
   // Presenter thread only: the panel's picture and its size in cells.
   std::vector<std::uint8_t> panelPixels_;
+  std::vector<std::uint8_t> notePixels_;
   SDL_Window* window_ = nullptr;
   int windowedWidth_ = 0, windowedHeight_ = 0;  // the size to go back to from full screen
   int windowedX_ = 0, windowedY_ = 0;           // and the place
@@ -453,8 +444,8 @@ void SdlFrontend::showFrame(const Frame& frame) {
         if (staging_ == nullptr) return;
       }
     }
-    const SDL_Rect box = windowLayout(surface->w, surface->h, frame.panel).screen;
-    setupFrameScaler(scaler_, kScreenWidth, height, {box.x, box.y, box.w, box.h});
+    setupFrameScaler(scaler_, kScreenWidth, height,
+                     windowLayout(surface->w, surface->h, frame.panel).screen);
   }
   if (surface->format->BytesPerPixel != 4) paint = staging_;
   if (whole) {
@@ -476,7 +467,7 @@ void SdlFrontend::showFrame(const Frame& frame) {
   windowRects_.clear();
   if (SDL_MUSTLOCK(paint)) SDL_LockSurface(paint);
   if (panel) {
-    const SDL_Rect box = windowLayout(surface->w, surface->h, true).panel;
+    const SDL_Rect box = sdlRect(windowLayout(surface->w, surface->h, true).panel);
     paintPanel(frame, paint, box);
     if (!whole) windowRects_.push_back(box);
   }
@@ -486,6 +477,18 @@ void SdlFrontend::showFrame(const Frame& frame) {
     const PixelRect target = targetRect(scaler_, rect);
     if (target.width > 0 && target.height > 0) {
       windowRects_.push_back({target.x, target.y, target.width, target.height});
+    }
+  }
+  if (!frame.note.empty() && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    const NoteBox note = noteBox(surface->w, surface->h, scaler_.target, frame.note);
+    // Where it stands over the screen, a change under it paints it again.
+    const SDL_Rect box = sdlRect(note.box);
+    const bool covered =
+        whole || std::any_of(windowRects_.begin(), windowRects_.end(),
+                             [&box](const SDL_Rect& r) { return SDL_HasIntersection(&r, &box); });
+    if (note.box.width > 0 && covered) {
+      paintNote(frame.note, note, paint);
+      if (!whole) windowRects_.push_back(box);
     }
   }
   if (SDL_MUSTLOCK(paint)) SDL_UnlockSurface(paint);
@@ -505,7 +508,7 @@ void SdlFrontend::showFrame(const Frame& frame) {
 
 void SdlFrontend::paintPanel(const Frame& frame, SDL_Surface* paint, const SDL_Rect& box) {
   if (box.w <= 0 || box.h <= 0) return;
-  const int magnify = std::max(1, (box.h + kPanelGlyphRows / 2) / kPanelGlyphRows);
+  const int magnify = panelMagnify(box.h);
   const int columns = box.w / (kGlyphWidth * magnify), rows = box.h / (kGlyphHeight * magnify);
   if (columns < 1 || rows < 1) return;
   renderSidePanel(frame.panelContent, systemFont(), columns, rows, panelPixels_);
@@ -523,6 +526,20 @@ void SdlFrontend::paintPanel(const Frame& frame, SDL_Surface* paint, const SDL_R
               ? windowPalette_[panelPixels_[static_cast<std::size_t>(sourceY * width + sourceX)] &
                                15]
               : ground;
+    }
+  }
+}
+
+void SdlFrontend::paintNote(const std::string& text, const NoteBox& note, SDL_Surface* paint) {
+  renderNote(text, systemFont(), note.columns, note.rows, notePixels_);
+  const int width = note.columns * kGlyphWidth, m = note.magnify;
+  auto* pixels = static_cast<std::uint32_t*>(paint->pixels);
+  const int pitch = paint->pitch / 4;
+  for (int y = 0; y < note.box.height && note.box.y + y < paint->h; ++y) {
+    std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(note.box.y + y) * pitch + note.box.x;
+    const std::uint8_t* source = notePixels_.data() + static_cast<std::size_t>(y / m) * width;
+    for (int x = 0; x < note.box.width && note.box.x + x < paint->w; ++x) {
+      row[x] = windowPalette_[source[x / m] & 15];
     }
   }
 }
@@ -720,8 +737,12 @@ void SdlFrontend::handle(const SDL_Event& event) {
       if (k.sym == SDLK_PAUSE) {
         if (event.key.repeat == 0) togglePause(pause_, rawMicros());
         refreshTitle(rawMicros());
-        // Full screen hides the title bar: the panel says it as well.
-        if (panelShown_) panelDirty_ = true;
+        // Full screen hides the title bar: the panel says it as well, or else a note
+        // beside the screen, which a whole frame puts up or takes away.
+        if (panelShown_)
+          panelDirty_ = true;
+        else
+          redrawNeeded_ = true;
         break;
       }
       if (k.sym == SDLK_PRINTSCREEN) {
@@ -800,7 +821,7 @@ void SdlFrontend::togglePanel() {
       // The screen keeps its size; the window grows or shrinks by the panel.
       int w = 0, h = 0;
       SDL_GetWindowSize(window_, &w, &h);
-      const int screenWidth = windowLayout(w, h, !panelShown_).screen.w;
+      const int screenWidth = windowLayout(w, h, !panelShown_).screen.width;
       const int panelWidth = screenWidth * kPanelWidth / kScreenWidth;
       windowedWidth_ = panelShown_ ? w + panelWidth : std::max(w - panelWidth, kScreenWidth / 2);
       windowedHeight_ = h;
@@ -838,6 +859,11 @@ void SdlFrontend::present(std::int64_t now) {
       if (pause_.paused) frame_.panelContent.hint = pausedHint_;
     }
     panelDirty_ = false;
+    if (pause_.paused && !panelShown_) {
+      if (frame_.note != pausedHint_) frame_.note = pausedHint_;
+    } else {
+      frame_.note.clear();
+    }
     if (m.graphicsOpen) {
       std::memcpy(frame_.canvas.data(), lastCanvas_.data(), lastCanvas_.size());
     } else {
