@@ -466,6 +466,33 @@ diff=$(compare -metric AE screen_small.png ref0.png null: 2>&1 || true)
 # The panel names the screen in yellow at its top left.
 [ -n "$(convert panel_menu.png -crop 320x16+640+0 +repage -fill black +opaque '#FFFF55' \
   -format '%[fx:mean>0?1:""]' info:)" ] || fail "--panel: no yellow title in the panel"
+# Full screen keeps the panel beside the letterboxed screen: on 1280 x 1024 the pair is
+# 1280 x 640 (the screen 853 wide), 192 black rows above and below; paused, the panel's
+# hint (white on red) says it.
+xdotool key F11
+xdotool key Pause
+deadline=$((SECONDS + timeout_s))
+while :; do
+  shoot panel_full.png
+  if [ "$(identify -format '%wx%h' panel_full.png)" = 1280x1024 ]; then
+    convert panel_full.png -crop 853x640+0+192 +repage -sample 640x400! full_small.png
+    diff=$(compare -metric AE full_small.png ref0.png null: 2>&1 || true)
+    panel=$(convert panel_full.png -format '%[hex:p{1270,820}]' info:)
+    hint=$(convert panel_full.png -crop 427x640+853+192 +repage -fill black +opaque '#AA0000' \
+      -format '%[fx:mean>0]' info:)
+    bars=$(convert panel_full.png \( -size 1280x640 xc:black \) -geometry +0+192 -composite \
+      -format '%[max]' info:)
+    [ "$diff" = 0 ] && [ "$panel" = 0000AA ] && [ "$hint" = 1 ] && [ "$bars" = 0 ] && break
+  fi
+  [ "$SECONDS" -lt "$deadline" ] || {
+    cp panel_full.png fail_panel_full.png
+    fail "--panel, F11, Pause: no exact screen with the paused panel beside it (difference ${diff:-}, panel ${panel:-}, red hint ${hint:-}, bars ${bars:-})"
+  }
+  sleep 0.1
+done
+xdotool key Pause
+xdotool key F11
+echo "xvfb_smoke: --panel, F11: the screen letterboxed with the panel beside it, exact; paused, the panel says so"
 xdotool key F1
 expect_picture ref0.png "F1 hides the panel"
 [ "$(identify -format '%wx%h' window.png)" = 640x480 ] || fail "F1: the window did not narrow"
@@ -483,7 +510,7 @@ shoot panel_a.png
 [[ "$(xdotool getwindowname "$window")" == *"Esc: zurück"* ]] || fail "no status in the title"
 if [ -n "${ZIRP_SMOKE_PICTURES:-}" ]; then
   mkdir -p "$ZIRP_SMOKE_PICTURES"
-  cp panel_menu.png panel_a.png "$ZIRP_SMOKE_PICTURES/"
+  cp panel_menu.png panel_a.png panel_full.png "$ZIRP_SMOKE_PICTURES/"
 fi
 xdotool key Escape
 sleep 0.5
