@@ -251,6 +251,11 @@ class SdlFrontend final : public Frontend {
   void showFrame(const Frame& frame);
   // Paints the side panel into `paint` within `box`; the presenter's thread.
   void paintPanel(const Frame& frame, SDL_Surface* paint, const SDL_Rect& box);
+  // Paints the picture `source` of colour numbers, `width` wide, magnified into `box` of
+  // `paint`, clipped to it; what of the box the picture does not cover gets the panel's
+  // blue. The presenter's thread.
+  void paintMagnified(const std::vector<std::uint8_t>& source, int width, int magnify,
+                      const SDL_Rect& box, SDL_Surface* paint);
   // Paints the note into `paint` at its place; the presenter's thread.
   void paintNote(const std::string& text, const NoteBox& note, SDL_Surface* paint);
   // F1: shows or hides the panel, widening or narrowing the window by it.
@@ -506,42 +511,38 @@ void SdlFrontend::showFrame(const Frame& frame) {
   }
 }
 
+void SdlFrontend::paintMagnified(const std::vector<std::uint8_t>& source, int width, int magnify,
+                                 const SDL_Rect& box, SDL_Surface* paint) {
+  const int height = static_cast<int>(source.size()) / width;
+  auto* pixels = static_cast<std::uint32_t*>(paint->pixels);
+  const int pitch = paint->pitch / 4;
+  const std::uint32_t ground = windowPalette_[1];
+  const int right = std::min(box.w, paint->w - box.x), bottom = std::min(box.h, paint->h - box.y);
+  for (int y = 0; y < bottom; ++y) {
+    std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(box.y + y) * pitch + box.x;
+    const int sourceY = y / magnify;
+    for (int x = 0; x < right; ++x) {
+      const int sourceX = x / magnify;
+      row[x] =
+          sourceY < height && sourceX < width
+              ? windowPalette_[source[static_cast<std::size_t>(sourceY * width + sourceX)] & 15]
+              : ground;
+    }
+  }
+}
+
 void SdlFrontend::paintPanel(const Frame& frame, SDL_Surface* paint, const SDL_Rect& box) {
   if (box.w <= 0 || box.h <= 0) return;
   const int magnify = panelMagnify(box.h);
   const int columns = box.w / (kGlyphWidth * magnify), rows = box.h / (kGlyphHeight * magnify);
   if (columns < 1 || rows < 1) return;
   renderSidePanel(frame.panelContent, systemFont(), columns, rows, panelPixels_);
-  const int width = columns * kGlyphWidth;
-  auto* pixels = static_cast<std::uint32_t*>(paint->pixels);
-  const int pitch = paint->pitch / 4;
-  const std::uint32_t ground = windowPalette_[1];
-  for (int y = 0; y < box.h; ++y) {
-    std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(box.y + y) * pitch + box.x;
-    const int sourceY = y / magnify;
-    for (int x = 0; x < box.w; ++x) {
-      const int sourceX = x / magnify;
-      row[x] =
-          sourceY < rows * kGlyphHeight && sourceX < width
-              ? windowPalette_[panelPixels_[static_cast<std::size_t>(sourceY * width + sourceX)] &
-                               15]
-              : ground;
-    }
-  }
+  paintMagnified(panelPixels_, columns * kGlyphWidth, magnify, box, paint);
 }
 
 void SdlFrontend::paintNote(const std::string& text, const NoteBox& note, SDL_Surface* paint) {
   renderNote(text, systemFont(), note.columns, note.rows, notePixels_);
-  const int width = note.columns * kGlyphWidth, m = note.magnify;
-  auto* pixels = static_cast<std::uint32_t*>(paint->pixels);
-  const int pitch = paint->pitch / 4;
-  for (int y = 0; y < note.box.height && note.box.y + y < paint->h; ++y) {
-    std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(note.box.y + y) * pitch + note.box.x;
-    const std::uint8_t* source = notePixels_.data() + static_cast<std::size_t>(y / m) * width;
-    for (int x = 0; x < note.box.width && note.box.x + x < paint->w; ++x) {
-      row[x] = windowPalette_[source[x / m] & 15];
-    }
-  }
+  paintMagnified(notePixels_, note.columns * kGlyphWidth, note.magnify, sdlRect(note.box), paint);
 }
 
 void SdlFrontend::waitForPresenter() {
