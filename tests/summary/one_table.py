@@ -35,7 +35,7 @@ names = table.splitlines()[0].split(",")
 for row in rows:
     assert None not in row and len(row) == len(names), row["mode"]
     mode = row["mode"]
-    assert re.fullmatch(r"0\.2\.0\+(g[0-9a-f]{7}|unknown)", row["version"]), row["version"]
+    assert re.fullmatch(r"0\.2\.0\+(g[0-9a-f]{7}(\.dirty)?|unknown)", row["version"]), row["version"]
     for name in ("seed", "onsets", "samples", "clusters", "late_onsets"):
         int(row[name])
     for name in ("mean_order_parameter", "mean_r2", "fraction_at_level"):
