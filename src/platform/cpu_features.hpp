@@ -14,6 +14,16 @@ inline bool detectAvx2() {
 #endif
 }
 
+inline bool detectAvx512() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") != 0;
+#else
+  return false;
+#endif
+}
+
 inline const bool gProcessorHasAvx2 = detectAvx2();
+inline const bool gProcessorHasAvx512 = detectAvx512();
 
 }  // namespace zirp

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <numbers>
@@ -66,22 +67,24 @@ void handOn(ChorusStats& stats, std::int64_t timeMs, double r1, double r2) {
 
 using Pair = double __attribute__((vector_size(16)));
 
-// e^(2 pi i phase) and e^(4 pi i phase), each as (cos, sin).
-struct Phasors {
-  Pair once, twice;
-};
-
-// (c, s) with its square (c^2 - s^2, 2 c s): the angle and twice the angle.
-Phasors withDouble(double c, double s) {
-  return Phasors{Pair{c, s}, Pair{c * c - s * s, 2 * c * s}};
+Pair pairAt(const WaitingSums& v, std::size_t from) {
+  Pair p;
+  std::memcpy(&p, v.data() + from, sizeof p);
+  return p;
 }
 
-void addAt(WaitingSums& sums, Pair once, Pair twice) {
-  Pair v[2];
-  std::memcpy(v, sums.data(), sizeof v);
-  v[0] += once;
-  v[1] += twice;
-  std::memcpy(sums.data(), v, sizeof v);
+// A rotation by the angle of (c, s): v turned is (v0 c - v1 s, v1 c + v0 s) = v * (c, c) +
+// (v1, v0) * (-s, s). Every width below turns by these same products and sums, so that
+// each gives the same bits.
+struct PairRotation {
+  Pair cosines, sines;
+};
+PairRotation pairRotation(Pair by) {
+  return PairRotation{__builtin_shufflevector(by, by, 0, 0),
+                      __builtin_shufflevector(by, by, 1, 1) * Pair{-1, 1}};
+}
+Pair rotate(Pair v, const PairRotation& r) {
+  return v * r.cosines + __builtin_shufflevector(v, v, 1, 0) * r.sines;
 }
 
 WaitingSums& waitingAt(ChorusStats& stats, std::int64_t sample) {
@@ -135,7 +138,7 @@ void handOnComplete(ChorusStats& stats) {
 }
 
 void growRing(ChorusStats& stats) {
-  std::vector<WaitingSums> sums(std::max<std::size_t>(64, 2 * stats.waitingSums.size()));
+  WaitingRing sums(std::max<std::size_t>(64, 2 * stats.waitingSums.size()));
   sums.swap(stats.waitingSums);
   const std::size_t oldCapacity = sums.size();
   for (std::int64_t n = stats.firstWaiting; n < stats.nextSample; ++n) {
@@ -152,6 +155,8 @@ void growRing(ChorusStats& stats) {
   }
 }
 
+void clearWaiting(ChorusStats& stats, std::int64_t sample);
+
 // Makes samples wait up to (not including) number `until`.
 void extendWaiting(ChorusStats& stats, std::int64_t until) {
   for (; stats.nextSample < until; ++stats.nextSample) {
@@ -160,7 +165,7 @@ void extendWaiting(ChorusStats& stats, std::int64_t until) {
       ++stats.droppedSamples;
     }
     if (waitingSamples(stats) == stats.waitingSums.size()) growRing(stats);
-    waitingAt(stats, stats.nextSample) = {0, 0, 0, 0};
+    clearWaiting(stats, stats.nextSample);
   }
 }
 
@@ -203,89 +208,181 @@ void cosSin(double angle, double& c, double& s) {
   }
 }
 
-// Adds z = e^(2 pi i phase) and z^2 at `count` consecutive samples of the ring, z turning
-// by one fixed rotation from one sample to the next (z^2 by its square), and returns them
-// for the sample after them. Each in two chains, of every second sample and turning by two
-// steps: four chains that do not wait on each other, so that R2 costs little beside R1.
-Phasors addTurning(WaitingSums* sums, std::size_t count, Phasors z, Phasors turn) {
-  // v turned by (c, s) is (v0 c - v1 s, v1 c + v0 s) = v * (c, c) + (v1, v0) * (-s, s).
-  struct Rotation {
-    Pair cosines, sines;
+// Adds z = e^(2 pi i phase) and z^2, as (cos, sin, cos 2a, sin 2a), at `count` (>= 1)
+// consecutive samples of the ring, z turning by (turnCos, turnSin) from one sample to the
+// next (z^2 by its square), and leaves in z the value for the sample after them. Each in
+// two chains, of every second sample and turning by two steps, so that the products do not
+// all wait on each other.
+void addTurning(WaitingSums* sums, std::size_t count, WaitingSums& z, double turnCos,
+                double turnSin) {
+  const Pair turn1{turnCos, turnSin};
+  const Pair turn2{turnCos * turnCos - turnSin * turnSin, 2 * turnCos * turnSin};
+  const PairRotation once1 = pairRotation(turn1), once2 = pairRotation(turn2);
+  const PairRotation twice1 = pairRotation(rotate(turn1, once1));
+  const PairRotation twice2 = pairRotation(rotate(turn2, once2));
+  Pair even1 = pairAt(z, 0), odd1 = rotate(even1, once1);
+  Pair even2 = pairAt(z, 2), odd2 = rotate(even2, once2);
+  const auto add = [sums](std::size_t k, Pair v1, Pair v2) {
+    Pair v[2];
+    std::memcpy(v, sums[k].data(), sizeof v);
+    v[0] += v1;
+    v[1] += v2;
+    std::memcpy(sums[k].data(), v, sizeof v);
   };
-  const auto rotation = [](Pair by) {
-    return Rotation{__builtin_shufflevector(by, by, 0, 0),
-                    __builtin_shufflevector(by, by, 1, 1) * Pair{-1, 1}};
-  };
-  const auto rotate = [](Pair v, const Rotation& r) {
-    return v * r.cosines + __builtin_shufflevector(v, v, 1, 0) * r.sines;
-  };
-  const Rotation once1 = rotation(turn.once), once2 = rotation(turn.twice);
-  const Rotation twice1 = rotation(rotate(turn.once, once1));
-  const Rotation twice2 = rotation(rotate(turn.twice, once2));
-  Pair even1 = z.once, odd1 = rotate(z.once, once1);
-  Pair even2 = z.twice, odd2 = rotate(z.twice, once2);
   std::size_t k = 0;
   for (; k + 1 < count; k += 2) {
-    addAt(sums[k], even1, even2);
-    addAt(sums[k + 1], odd1, odd2);
+    add(k, even1, even2);
+    add(k + 1, odd1, odd2);
     even1 = rotate(even1, twice1);
     odd1 = rotate(odd1, twice1);
     even2 = rotate(even2, twice2);
     odd2 = rotate(odd2, twice2);
   }
-  if (k == count) return {even1, even2};
-  addAt(sums[k], even1, even2);
-  return {odd1, odd2};
+  if (k < count) {
+    add(k, even1, even2);
+    even1 = odd1;
+    even2 = odd2;
+  }
+  std::memcpy(z.data(), &even1, sizeof even1);
+  std::memcpy(z.data() + 2, &even2, sizeof even2);
 }
 
-// The same with both in one vector of four, where the processor has AVX2: one rotation a
-// sample as for R1 alone (build/release/zirp_bench --benchmark_filter=ChorusStats).
-// Only this file's procedures of the AVX2 target pass these vectors.
+// The same with both angles in one vector of four, where the processor has AVX2, and with
+// both chains in one vector of eight, where it has AVX-512: a sample costs one rotation as
+// for R1 alone, or half of one (build/release/zirp_bench --benchmark_filter=ChorusStats).
+// Such vectors pass only between procedures of the same target (clang refuses them across
+// a call without it), and the turns come in as two doubles, the start as four in memory.
 #pragma GCC diagnostic ignored "-Wpsabi"
 using Quad = double __attribute__((vector_size(32)));
-// The lambdas of the AVX2 procedure need its target too: clang does not pass it on to
-// them, and refuses a vector of four doubles across a call without it.
-#define ZIRP_WIDE __attribute__((target("avx2")))
+using Oct = double __attribute__((vector_size(64)));
 
-[[gnu::target("avx2")]] Phasors addTurningWide(WaitingSums* sums, std::size_t count, Phasors z,
-                                               Phasors turn) {
-  struct Rotation {
-    Quad cosines, sines;
-  };
-  const auto join = [](Pair a, Pair b)
-                        ZIRP_WIDE { return __builtin_shufflevector(a, b, 0, 1, 2, 3); };
-  const auto rotation = [](Quad by) ZIRP_WIDE {
-    return Rotation{__builtin_shufflevector(by, by, 0, 0, 2, 2),
-                    __builtin_shufflevector(by, by, 1, 1, 3, 3) * Quad{-1, 1, -1, 1}};
-  };
-  const auto rotate = [](Quad v, const Rotation& r) ZIRP_WIDE {
-    return v * r.cosines + __builtin_shufflevector(v, v, 1, 0, 3, 2) * r.sines;
-  };
-  const auto add = [sums](std::size_t k, Quad v) ZIRP_WIDE {
-    Quad sum;
-    std::memcpy(&sum, sums[k].data(), sizeof sum);
-    sum += v;
-    std::memcpy(sums[k].data(), &sum, sizeof sum);
-  };
-  const Quad turns = join(turn.once, turn.twice);
-  const Rotation once = rotation(turns);
-  const Rotation twice = rotation(rotate(turns, once));
-  const Quad start = join(z.once, z.twice);
-  Quad even = start, odd = rotate(start, once);
+[[gnu::target("avx2")]] void addTurningWide(WaitingSums* sums, std::size_t count, WaitingSums& z,
+                                            double turnCos, double turnSin) {
+  const Quad turn{turnCos, turnSin, turnCos * turnCos - turnSin * turnSin, 2 * turnCos * turnSin};
+  // One by one: z was just written so, and a wide load of narrow stores in flight waits.
+  Quad even{z[0], z[1], z[2], z[3]};
+  const Quad signs{-1, 1, -1, 1};
+  const Quad onceCos = __builtin_shufflevector(turn, turn, 0, 0, 2, 2);
+  const Quad onceSin = __builtin_shufflevector(turn, turn, 1, 1, 3, 3) * signs;
+  const Quad twoTurns = turn * onceCos + __builtin_shufflevector(turn, turn, 1, 0, 3, 2) * onceSin;
+  const Quad twiceCos = __builtin_shufflevector(twoTurns, twoTurns, 0, 0, 2, 2);
+  const Quad twiceSin = __builtin_shufflevector(twoTurns, twoTurns, 1, 1, 3, 3) * signs;
+  Quad odd = even * onceCos + __builtin_shufflevector(even, even, 1, 0, 3, 2) * onceSin;
+  Quad sum;
   std::size_t k = 0;
   for (; k + 1 < count; k += 2) {
-    add(k, even);
-    add(k + 1, odd);
-    even = rotate(even, twice);
-    odd = rotate(odd, twice);
+    std::memcpy(&sum, sums[k].data(), sizeof sum);
+    sum += even;
+    std::memcpy(sums[k].data(), &sum, sizeof sum);
+    std::memcpy(&sum, sums[k + 1].data(), sizeof sum);
+    sum += odd;
+    std::memcpy(sums[k + 1].data(), &sum, sizeof sum);
+    even = even * twiceCos + __builtin_shufflevector(even, even, 1, 0, 3, 2) * twiceSin;
+    odd = odd * twiceCos + __builtin_shufflevector(odd, odd, 1, 0, 3, 2) * twiceSin;
   }
   if (k < count) {
-    add(k, even);
+    std::memcpy(&sum, sums[k].data(), sizeof sum);
+    sum += even;
+    std::memcpy(sums[k].data(), &sum, sizeof sum);
     even = odd;
   }
-  return {__builtin_shufflevector(even, even, 0, 1), __builtin_shufflevector(even, even, 2, 3)};
+  std::memcpy(z.data(), &even, sizeof even);
 }
-#undef ZIRP_WIDE
+
+[[gnu::target("avx512f")]] void addPairAt(WaitingSums* pair, Oct values) {
+  Oct sum;
+  std::memcpy(&sum, static_cast<const void*>(pair), sizeof sum);
+  sum += values;
+  std::memcpy(static_cast<void*>(pair), &sum, sizeof sum);
+}
+
+// Both chains side by side: `both` holds the values of samples k and k + 1, whichever
+// chain each is on. The ring is read and written only in pairs of samples from an even
+// slot, a lone sample with +0 beside it, so that an onset reads its sums as wide as the
+// onset before wrote them: a load that spans stores still in flight waits for them.
+[[gnu::target("avx512f")]] void addTurningWidest(WaitingSums* sums, std::size_t count,
+                                                 WaitingSums& z, double turnCos, double turnSin,
+                                                 bool oddSlot) {
+  const Quad turn{turnCos, turnSin, turnCos * turnCos - turnSin * turnSin, 2 * turnCos * turnSin};
+  // One by one: z was just written so, and a wide load of narrow stores in flight waits.
+  const Quad even{z[0], z[1], z[2], z[3]};
+  const Quad onceCos = __builtin_shufflevector(turn, turn, 0, 0, 2, 2);
+  const Quad onceSin = __builtin_shufflevector(turn, turn, 1, 1, 3, 3) * Quad{-1, 1, -1, 1};
+  const Quad twoTurns = turn * onceCos + __builtin_shufflevector(turn, turn, 1, 0, 3, 2) * onceSin;
+  const Quad odd = even * onceCos + __builtin_shufflevector(even, even, 1, 0, 3, 2) * onceSin;
+  const Quad cos4 = __builtin_shufflevector(twoTurns, twoTurns, 0, 0, 2, 2);
+  const Quad sin4 = __builtin_shufflevector(twoTurns, twoTurns, 1, 1, 3, 3) * Quad{-1, 1, -1, 1};
+  const Oct twiceCos = __builtin_shufflevector(cos4, cos4, 0, 1, 2, 3, 0, 1, 2, 3);
+  const Oct twiceSin = __builtin_shufflevector(sin4, sin4, 0, 1, 2, 3, 0, 1, 2, 3);
+  const Quad none{0, 0, 0, 0};
+  Oct both = __builtin_shufflevector(even, odd, 0, 1, 2, 3, 4, 5, 6, 7);
+  std::size_t k = 0;
+  if (oddSlot) {
+    addPairAt(sums - 1, __builtin_shufflevector(none, even, 0, 1, 2, 3, 4, 5, 6, 7));
+    const Quad next = even * cos4 + __builtin_shufflevector(even, even, 1, 0, 3, 2) * sin4;
+    both = __builtin_shufflevector(odd, next, 0, 1, 2, 3, 4, 5, 6, 7);
+    k = 1;
+  }
+  for (; k + 1 < count; k += 2) {
+    addPairAt(sums + k, both);
+    both = both * twiceCos + __builtin_shufflevector(both, both, 1, 0, 3, 2, 5, 4, 7, 6) * twiceSin;
+  }
+  Quad next = __builtin_shufflevector(both, both, 0, 1, 2, 3);
+  if (k < count) {
+    addPairAt(sums + k, __builtin_shufflevector(next, none, 0, 1, 2, 3, 4, 5, 6, 7));
+    next = __builtin_shufflevector(both, both, 4, 5, 6, 7);
+  }
+  std::memcpy(z.data(), &next, sizeof next);
+}
+
+// A new waiting sample's sums set to 0, as wide as the widest turning reads them.
+[[gnu::target("avx512f")]] void clearWidest(WaitingSums* pair, bool oddSlot) {
+  Oct sum;
+  std::memcpy(&sum, static_cast<const void*>(pair), sizeof sum);
+  const Quad none{0, 0, 0, 0};
+  const Quad low = __builtin_shufflevector(sum, sum, 0, 1, 2, 3);
+  const Quad high = __builtin_shufflevector(sum, sum, 4, 5, 6, 7);
+  sum = oddSlot ? __builtin_shufflevector(low, none, 0, 1, 2, 3, 4, 5, 6, 7)
+                : __builtin_shufflevector(none, high, 0, 1, 2, 3, 4, 5, 6, 7);
+  std::memcpy(static_cast<void*>(pair), &sum, sizeof sum);
+}
+
+void addTurningAs(TurningWidth width, WaitingSums* sums, std::size_t count, WaitingSums& z,
+                  const IndividualStats& one, bool oddSlot) {
+  switch (width) {
+    case TurningWidth::Avx512:
+      addTurningWidest(sums, count, z, one.turnCos, one.turnSin, oddSlot);
+      return;
+    case TurningWidth::Avx2:
+      addTurningWide(sums, count, z, one.turnCos, one.turnSin);
+      return;
+    case TurningWidth::Pairs:
+      addTurning(sums, count, z, one.turnCos, one.turnSin);
+      return;
+  }
+}
+
+void clearWaiting(ChorusStats& stats, std::int64_t sample) {
+  if (stats.turning == TurningWidth::Avx512) {
+    const auto slot = static_cast<std::size_t>(sample) & (stats.waitingSums.size() - 1);
+    clearWidest(stats.waitingSums.data() + (slot & ~std::size_t{1}), slot % 2 != 0);
+  } else {
+    waitingAt(stats, sample) = {0, 0, 0, 0};
+  }
+}
+
+// (c, s) with its square (c^2 - s^2, 2 c s): the angle and twice the angle.
+WaitingSums withDouble(double c, double s) {
+  return {c, s, c * c - s * s, 2 * c * s};
+}
+
+// The turns of an interval of spanMs: one step of sampleMs, and two.
+void startTurn(IndividualStats& one, std::int64_t spanMs, std::int64_t sampleMs) {
+  one.turnSpanMs = spanMs;
+  // One division for every angle of the interval: a full turn over it.
+  one.turnPerMs = 2 * std::numbers::pi / static_cast<double>(spanMs);
+  cosSin(one.turnPerMs * static_cast<double>(sampleMs), one.turnCos, one.turnSin);
+}
 
 // Adds the phases of one individual's interval [fromMs, toMs), whose samples are numbers
 // `first` up to (not including) `end`, at every one of them that waits. The phase grows by
@@ -306,27 +403,19 @@ void samplePhases(ChorusStats& stats, IndividualStats& one, std::int64_t fromMs,
       phasorsAt(stats, n)[individual - 1] = {std::cos(angle), std::sin(angle)};
     }
   }
-  // One division for both angles: a full turn over the interval.
-  const double turnPerMs = 2 * std::numbers::pi / static_cast<double>(toMs - fromMs);
-  if (one.turnSpanMs != toMs - fromMs) {
-    one.turnSpanMs = toMs - fromMs;
-    cosSin(turnPerMs * static_cast<double>(sampleMs), one.turnCos, one.turnSin);
-  }
-  const Phasors turn = withDouble(one.turnCos, one.turnSin);
+  if (one.turnSpanMs != toMs - fromMs) startTurn(one, toMs - fromMs, sampleMs);
   const auto capacity = static_cast<std::int64_t>(stats.waitingSums.size());
   for (std::int64_t anchor = first; anchor < end; anchor += kAnchorSteps) {
     double c = 0, s = 0;
-    cosSin(turnPerMs * static_cast<double>(anchor * sampleMs - fromMs), c, s);
-    Phasors z = withDouble(c, s);
+    cosSin(one.turnPerMs * static_cast<double>(anchor * sampleMs - fromMs), c, s);
+    WaitingSums z = withDouble(c, s);
     // The samples of this stretch lie in the ring in at most two runs.
     const std::int64_t stop = std::min(end, anchor + kAnchorSteps);
     for (std::int64_t n = anchor; n < stop;) {
       const std::int64_t slot = n & (capacity - 1);
       const std::int64_t run = std::min(stop - n, capacity - slot);
-      z = gProcessorHasAvx2
-              ? addTurningWide(stats.waitingSums.data() + slot, static_cast<std::size_t>(run), z,
-                               turn)
-              : addTurning(stats.waitingSums.data() + slot, static_cast<std::size_t>(run), z, turn);
+      addTurningAs(stats.turning, stats.waitingSums.data() + slot, static_cast<std::size_t>(run), z,
+                   one, slot % 2 != 0);
       n += run;
     }
   }
@@ -402,8 +491,13 @@ void countForMedian(ChorusStats& stats, std::int64_t intervalMs) {
     stats.belowMedian = 0;
     return;
   }
-  if (intervalMs < stats.medianMs) ++stats.belowMedian;
+  // Counted without a branch: whether an interval falls below the median is a toss-up,
+  // which a branch would guess wrong half the time.
+  stats.belowMedian += intervalMs < stats.medianMs ? 1 : 0;
   const std::int64_t rank = (stats.allIntervals.count - 1) / 2;  // of the lower median, from 0
+  if (stats.belowMedian <= rank && stats.belowMedian + countOf(stats, stats.medianMs) > rank) {
+    return;  // the median stays, as it mostly does
+  }
   while (stats.belowMedian > rank) {
     stats.medianMs = countedBelow(stats, stats.medianMs);
     stats.belowMedian -= countOf(stats, stats.medianMs);
@@ -475,9 +569,16 @@ double standardDeviation(const IntervalMoments& moments) {
   return std::sqrt(static_cast<double>(scaled) / static_cast<double>(n * (n - 1)));
 }
 
+TurningWidth widestTurning() {
+  return gProcessorHasAvx512 ? TurningWidth::Avx512
+         : gProcessorHasAvx2 ? TurningWidth::Avx2
+                             : TurningWidth::Pairs;
+}
+
 void startChorusStats(ChorusStats& stats, const StatsSettings& settings, OrderSampleSink sink) {
   assert(settings.individualCount >= 1 && settings.sampleMs >= 1 && settings.windowMs >= 0);
   stats = ChorusStats{};
+  stats.turning = widestTurning();
   stats.settings = settings;
   stats.sampleSink = std::move(sink);
   stats.individuals.assign(static_cast<std::size_t>(settings.individualCount) + 1, {});

@@ -15,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <new>
 #include <span>
 #include <vector>
 
@@ -46,6 +47,20 @@ struct StatsSettings {
 // loses no digits and adding one costs no division.
 __extension__ typedef __int128 WideInteger;
 using WaitingSums = std::array<double, 4>;
+// The samples' ring on whole cache lines: two neighbouring samples from an even slot fill
+// one, which the widest vectors read and write at once.
+template <class T>
+struct CacheLineAllocator {
+  using value_type = T;
+  static constexpr std::align_val_t kAlignment{64};
+  CacheLineAllocator() = default;
+  template <class U>
+  CacheLineAllocator(const CacheLineAllocator<U>&) {}
+  T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kAlignment)); }
+  void deallocate(T* p, std::size_t) { ::operator delete(p, kAlignment); }
+  bool operator==(const CacheLineAllocator&) const = default;
+};
+using WaitingRing = std::vector<WaitingSums, CacheLineAllocator<WaitingSums>>;
 constexpr std::int64_t kDirectMedianMs = 65536;
 struct IntervalMoments {
   std::int64_t count = 0;
@@ -57,18 +72,20 @@ double meanInterval(const IntervalMoments& moments);  // needs count >= 1
 // Sample standard deviation (divisor count - 1); needs count >= 2.
 double standardDeviation(const IntervalMoments& moments);
 
-struct IndividualStats {
-  std::int64_t chirps = 0;
+// What every onset reads and writes first, so that an individual takes two cache lines.
+struct alignas(64) IndividualStats {
+  std::int64_t lastOnsetMs = 0;
   std::int64_t nextSample = 0;  // the number of the first sample after its last onset
   // The turn of e^(2 pi i phase) from one sample to the next in an interval of
   // turnSpanMs, kept because an individual that hears nothing repeats its interval.
   std::int64_t turnSpanMs = 0;
+  double turnPerMs = 0;  // 2 pi / turnSpanMs
   double turnCos = 1, turnSin = 0;
+  std::int64_t chirps = 0;
+  bool seen = false;
+  IntervalMoments intervals;  // ms between its successive onsets
   std::int64_t chirpsInClusters = 0;
   std::int64_t leads = 0;
-  IntervalMoments intervals;  // ms between its successive onsets
-  bool seen = false;
-  std::int64_t lastOnsetMs = 0;
 };
 
 struct OrderSample {
@@ -78,9 +95,16 @@ struct OrderSample {
 };
 using OrderSampleSink = std::function<void(const OrderSample&)>;
 
+// How the phases are added into the waiting samples: with pairs of doubles, or with the
+// processor's wider vectors. Each gives the same sums to the bit.
+enum class TurningWidth { Pairs, Avx2, Avx512 };
+// The widest this processor has.
+TurningWidth widestTurning();
+
 struct ChorusStats {
   StatsSettings settings;
-  OrderSampleSink sampleSink;  // may be empty
+  OrderSampleSink sampleSink;                  // may be empty
+  TurningWidth turning = TurningWidth::Pairs;  // startChorusStats takes the widest
 
   // Per individual, index 0 unused.
   std::vector<IndividualStats> individuals;
@@ -120,7 +144,7 @@ struct ChorusStats {
   // at n * sampleMs; the waiting ones are numbers firstWaiting up to (not including)
   // nextSample, held in a ring (capacity a power of two, grown as needed) at n mod its
   // capacity, as the sums of cos and sin of 2 pi phase and of 4 pi phase.
-  std::vector<WaitingSums> waitingSums;
+  WaitingRing waitingSums;
   std::int64_t firstWaiting = 0, nextSample = 0;
   int seenIndividuals = 0;
   std::int64_t droppedSamples = 0;

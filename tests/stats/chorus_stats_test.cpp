@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <random>
 #include <span>
 #include <vector>
+
+#include "platform/cpu_features.hpp"
 
 namespace zirp {
 namespace {
@@ -327,6 +331,71 @@ TEST(ChorusStats, SamplesAgreeWithThePhasesComputedOneByOne) {
     }
     EXPECT_NEAR(s.orderParameter, orderParameter(phases), 1e-12) << s.timeMs;
     EXPECT_NEAR(s.r2, daidoOrder(phases, 2), 1e-12) << s.timeMs;
+  }
+}
+
+// Onsets of `count` individuals with intervals drawn from [shortestMs, shortestMs + spreadMs),
+// in time order.
+std::vector<Onset> irregular(int count, int cycles, std::int64_t shortestMs, std::int64_t spreadMs,
+                             unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<Onset> onsets;
+  for (int i = 1; i <= count; ++i) {
+    std::int64_t t = static_cast<std::int64_t>(random() % 500);
+    for (int k = 0; k < cycles; ++k) {
+      onsets.push_back({t, i});
+      t += shortestMs + static_cast<std::int64_t>(random() % static_cast<unsigned>(spreadMs));
+    }
+  }
+  std::sort(onsets.begin(), onsets.end(), [](const Onset& a, const Onset& b) {
+    return a.timeMs != b.timeMs ? a.timeMs < b.timeMs : a.individual < b.individual;
+  });
+  return onsets;
+}
+
+TEST(ChorusStats, EveryVectorWidthGivesTheSameBits) {
+  // The widths this processor has must agree to the last bit, on runs that start in odd
+  // and even slots of the ring, wrap it, grow it and span several anchors.
+  std::vector<TurningWidth> widths{TurningWidth::Pairs};
+  if (gProcessorHasAvx2) widths.push_back(TurningWidth::Avx2);
+  if (gProcessorHasAvx512) widths.push_back(TurningWidth::Avx512);
+  struct Case {
+    const char* name;
+    int count;
+    std::vector<Onset> onsets;
+    std::int64_t sampleMs;
+  };
+  const std::vector<Case> cases{
+      {"3 ms to 3 s against 7 ms samples", 5, irregular(5, 60, 3, 3000, 11), 7},
+      {"a chorus of 37 near 2 s", 37, irregular(37, 40, 1500, 1000, 5), 100},
+      {"one sample an interval or none", 4, irregular(4, 300, 50, 200, 3), 100},
+  };
+  for (const Case& c : cases) {
+    StatsSettings settings = settingsFor(c.count);
+    settings.sampleMs = c.sampleMs;
+    std::vector<std::vector<OrderSample>> results;
+    for (const TurningWidth width : widths) {
+      std::vector<OrderSample> samples;
+      ChorusStats stats;
+      startChorusStats(stats, settings, [&samples](const OrderSample& s) { samples.push_back(s); });
+      stats.turning = width;
+      for (const Onset& o : c.onsets) addOnset(stats, o.timeMs, o.individual);
+      finishChorusStats(stats);
+      results.push_back(samples);
+    }
+    ASSERT_GT(results[0].size(), 100u) << c.name;
+    for (std::size_t w = 1; w < widths.size(); ++w) {
+      ASSERT_EQ(results[w].size(), results[0].size()) << c.name;
+      for (std::size_t k = 0; k < results[0].size(); ++k) {
+        const OrderSample &plain = results[0][k], &wide = results[w][k];
+        ASSERT_EQ(wide.timeMs, plain.timeMs) << c.name;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(wide.orderParameter),
+                  std::bit_cast<std::uint64_t>(plain.orderParameter))
+            << c.name << " width " << w << " at " << plain.timeMs;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(wide.r2), std::bit_cast<std::uint64_t>(plain.r2))
+            << c.name << " width " << w << " at " << plain.timeMs;
+      }
+    }
   }
 }
 
