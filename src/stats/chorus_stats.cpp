@@ -195,7 +195,7 @@ void moveToLast(ChorusStats& stats, int individual, bool listed) {
 // series up to the 12th and 11th powers, whose first terms left out are below 1e-15 of the
 // result there, evaluated in pairs of terms so that the products do not wait on each
 // other (Estrin's scheme); the library beyond.
-void cosSin(double angle, double& c, double& s) {
+[[gnu::always_inline]] inline void cosSin(double angle, double& c, double& s) {
   if (std::abs(angle) < 0.5) {
     const double x = angle * angle, x2 = x * x, x4 = x2 * x2;
     c = (1 - x * (1.0 / 2)) + x2 * (1.0 / 24 - x * (1.0 / 720)) +
