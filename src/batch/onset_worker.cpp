@@ -10,6 +10,8 @@
 #include <system_error>
 #include <thread>
 
+#include "stats/chorus_stats.hpp"
+
 namespace zirp {
 
 namespace {
@@ -20,15 +22,16 @@ constexpr std::size_t kWorkerBlocksWaiting = 4;
 
 }  // namespace
 
-struct OnsetWorker {
-  OnsetBlockConsumer consume;
+template <class Row>
+struct RowWorker {
+  RowBlockConsumer<Row> consume;
   std::mutex mutex;
   std::condition_variable changed;
-  std::deque<std::vector<OnsetRow>> handed;  // full blocks, oldest first
-  std::vector<std::vector<OnsetRow>> spare;  // emptied blocks, to be filled again
-  bool closing = false;                      // no more blocks come
-  bool cancelled = false;                    // and those waiting are not wanted
-  std::vector<OnsetRow> filling;             // the run's side: the block being filled
+  std::deque<std::vector<Row>> handed;  // full blocks, oldest first
+  std::vector<std::vector<Row>> spare;  // emptied blocks, to be filled again
+  bool closing = false;                 // no more blocks come
+  bool cancelled = false;               // and those waiting are not wanted
+  std::vector<Row> filling;             // the run's side: the block being filled
   std::atomic<bool> outputFailed{false};
   std::exception_ptr failure;  // read once the thread has ended
   std::thread thread;
@@ -36,9 +39,10 @@ struct OnsetWorker {
 
 namespace {
 
-void workOnBlocks(OnsetWorker& w) {
+template <class Row>
+void workOnBlocks(RowWorker<Row>& w) {
   for (;;) {
-    std::vector<OnsetRow> block;
+    std::vector<Row> block;
     {
       std::unique_lock lock(w.mutex);
       w.changed.wait(lock, [&w] { return !w.handed.empty() || w.closing; });
@@ -60,8 +64,9 @@ void workOnBlocks(OnsetWorker& w) {
   }
 }
 
-void handOverBlock(OnsetWorker& w) {
-  std::vector<OnsetRow> next;
+template <class Row>
+void handOverBlock(RowWorker<Row>& w) {
+  std::vector<Row> next;
   {
     std::unique_lock lock(w.mutex);
     w.changed.wait(lock, [&w] { return w.handed.size() < kWorkerBlocksWaiting; });
@@ -78,12 +83,13 @@ void handOverBlock(OnsetWorker& w) {
 
 }  // namespace
 
-OnsetWorkerPtr startOnsetWorker(OnsetBlockConsumer consume) {
-  OnsetWorkerPtr worker(new OnsetWorker);
+template <class Row>
+RowWorkerPtr<Row> startRowWorker(RowBlockConsumer<Row> consume) {
+  RowWorkerPtr<Row> worker(new RowWorker<Row>);
   worker->consume = std::move(consume);
   worker->filling.reserve(kWorkerBlock);
   try {
-    OnsetWorker* const w = worker.get();
+    RowWorker<Row>* const w = worker.get();
     worker->thread = std::thread([w] { workOnBlocks(*w); });
   } catch (const std::system_error&) {
     return nullptr;  // no thread to be had
@@ -91,18 +97,21 @@ OnsetWorkerPtr startOnsetWorker(OnsetBlockConsumer consume) {
   return worker;
 }
 
-void handOnset(OnsetWorker& w, OnsetRow onset) {
-  w.filling.push_back(onset);
+template <class Row>
+void handRow(RowWorker<Row>& w, const Row& row) {
+  w.filling.push_back(row);
   if (w.filling.size() == kWorkerBlock) handOverBlock(w);
 }
 
-bool onsetWorkerFailed(const OnsetWorker& w) {
+template <class Row>
+bool rowWorkerFailed(const RowWorker<Row>& w) {
   return w.outputFailed.load(std::memory_order_relaxed);
 }
 
-void stopOnsetWorker(OnsetWorkerPtr& worker, bool cancel) {
+template <class Row>
+void stopRowWorker(RowWorkerPtr<Row>& worker, bool cancel) {
   if (!worker) return;
-  OnsetWorker& w = *worker;
+  RowWorker<Row>& w = *worker;
   if (!cancel && !w.filling.empty()) handOverBlock(w);
   {
     std::lock_guard lock(w.mutex);
@@ -116,7 +125,8 @@ void stopOnsetWorker(OnsetWorkerPtr& worker, bool cancel) {
   if (failure && !cancel) std::rethrow_exception(failure);
 }
 
-void OnsetWorkerDeleter::operator()(OnsetWorker* worker) const {
+template <class Row>
+void RowWorkerDeleter<Row>::operator()(RowWorker<Row>* worker) const {
   if (worker->thread.joinable()) {
     {
       std::lock_guard lock(worker->mutex);
@@ -127,5 +137,16 @@ void OnsetWorkerDeleter::operator()(OnsetWorker* worker) const {
   }
   delete worker;
 }
+
+// The kinds handed over: the run's onsets, and the timeline's samples to their writer.
+#define ZIRP_ROW_WORKER(Row)                                             \
+  template struct RowWorkerDeleter<Row>;                                 \
+  template RowWorkerPtr<Row> startRowWorker<Row>(RowBlockConsumer<Row>); \
+  template void handRow<Row>(RowWorker<Row>&, const Row&);               \
+  template bool rowWorkerFailed<Row>(const RowWorker<Row>&);             \
+  template void stopRowWorker<Row>(RowWorkerPtr<Row>&, bool);
+ZIRP_ROW_WORKER(OnsetRow)
+ZIRP_ROW_WORKER(OrderSample)
+#undef ZIRP_ROW_WORKER
 
 }  // namespace zirp

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace zirp {
@@ -20,26 +21,50 @@ struct OnsetRow {
 // Not an onset: the plot's activity of the automaton's step at timeMs.
 constexpr int kActivityRow = 0;
 
-// Takes one block of onsets on the worker's thread; false once an output it writes has
-// failed.
-using OnsetBlockConsumer = std::function<bool(std::span<const OnsetRow>)>;
-
-struct OnsetWorker;
+// A thread that takes rows of one kind in blocks, in the order handed over.
+template <class Row>
+struct RowWorker;
 // Deleting a worker that was not stopped cancels it first.
-struct OnsetWorkerDeleter {
-  void operator()(OnsetWorker* worker) const;
+template <class Row>
+struct RowWorkerDeleter {
+  void operator()(RowWorker<Row>* worker) const;
 };
-using OnsetWorkerPtr = std::unique_ptr<OnsetWorker, OnsetWorkerDeleter>;
+template <class Row>
+using RowWorkerPtr = std::unique_ptr<RowWorker<Row>, RowWorkerDeleter<Row>>;
+// Takes one block on the worker's thread; false once an output it writes has failed.
+template <class Row>
+using RowBlockConsumer = std::function<bool(std::span<const Row>)>;
 
 // A worker that hands every block to `consume`, or null when no thread can be had (then
-// the caller consumes the onsets itself).
-OnsetWorkerPtr startOnsetWorker(OnsetBlockConsumer consume);
-// Queues one onset; a full block goes to the worker.
-void handOnset(OnsetWorker& worker, OnsetRow onset);
+// the caller consumes the rows itself).
+template <class Row>
+RowWorkerPtr<Row> startRowWorker(RowBlockConsumer<Row> consume);
+// Queues one row; a full block goes to the worker. One thread at a time hands rows over.
+template <class Row>
+void handRow(RowWorker<Row>& worker, const Row& row);
 // Whether the consumer has reported a failed output.
-bool onsetWorkerFailed(const OnsetWorker& worker);
-// Waits until the worker has taken every onset queued (or, `cancel`, only for it to
-// stop), then ends it; an exception the consumer threw is thrown here, unless cancelled.
-void stopOnsetWorker(OnsetWorkerPtr& worker, bool cancel);
+template <class Row>
+bool rowWorkerFailed(const RowWorker<Row>& worker);
+// Waits until the worker has taken every row queued (or, `cancel`, only for it to stop),
+// then ends it; an exception the consumer threw is thrown here, unless cancelled.
+template <class Row>
+void stopRowWorker(RowWorkerPtr<Row>& worker, bool cancel);
+
+// The run's onsets, to the statistics' thread.
+using OnsetWorker = RowWorker<OnsetRow>;
+using OnsetWorkerPtr = RowWorkerPtr<OnsetRow>;
+using OnsetBlockConsumer = RowBlockConsumer<OnsetRow>;
+inline OnsetWorkerPtr startOnsetWorker(OnsetBlockConsumer consume) {
+  return startRowWorker<OnsetRow>(std::move(consume));
+}
+inline void handOnset(OnsetWorker& worker, OnsetRow onset) {
+  handRow(worker, onset);
+}
+inline bool onsetWorkerFailed(const OnsetWorker& worker) {
+  return rowWorkerFailed(worker);
+}
+inline void stopOnsetWorker(OnsetWorkerPtr& worker, bool cancel) {
+  stopRowWorker(worker, cancel);
+}
 
 }  // namespace zirp

@@ -181,6 +181,15 @@ void writePairs(ResearchOutputs& o) {
   }
 }
 
+void writeTimelineRow(CsvWriter& timeline, const OrderSample& sample) {
+  csvInteger(timeline, sample.timeMs);
+  csvChar(timeline, ',');
+  csvReal(timeline, sample.orderParameter);
+  csvChar(timeline, ',');
+  csvReal(timeline, sample.r2);
+  csvEndRow(timeline);
+}
+
 // Once the settings are in place: the statistics, the plot and the headers.
 void beginRun(ResearchOutputs& o, int individualCount, bool grid) {
   StatsSettings settings;
@@ -199,14 +208,18 @@ void beginRun(ResearchOutputs& o, int individualCount, bool grid) {
     // What it writes to, taken now: the members beside them change with every onset.
     CsvWriter* const timeline = outputOpen(o.timeline) ? &o.timeline.csv : nullptr;
     RunPlot* const plot = o.plot.get();
-    samples = [timeline, plot](const OrderSample& sample) {
-      if (timeline) {
-        csvInteger(*timeline, sample.timeMs);
-        csvRaw(*timeline, ",");
-        csvReal(*timeline, sample.orderParameter);
-        csvRaw(*timeline, ",");
-        csvReal(*timeline, sample.r2);
-        csvRaw(*timeline, "\n");
+    if (timeline && std::thread::hardware_concurrency() > 2) {
+      o.timelineWriter = startRowWorker<OrderSample>([timeline](std::span<const OrderSample> rows) {
+        for (const OrderSample& sample : rows) writeTimelineRow(*timeline, sample);
+        return !csvFailed(*timeline);
+      });
+    }
+    RowWorker<OrderSample>* const writer = o.timelineWriter.get();
+    samples = [timeline, plot, writer](const OrderSample& sample) {
+      if (writer) {
+        handRow(*writer, sample);
+      } else if (timeline) {
+        writeTimelineRow(*timeline, sample);
       }
       if (plot) plotOrder(*plot, sample.timeMs, sample.orderParameter);
     };
@@ -226,9 +239,15 @@ void beginRun(ResearchOutputs& o, int individualCount, bool grid) {
                 ::isatty(STDERR_FILENO) == 1);
 }
 
+// Whether the timeline is still written, asked on the thread that feeds it: the writer's
+// own thread keeps its state, when it has one.
+bool timelineFine(const ResearchOutputs& o) {
+  return o.timelineWriter ? !rowWorkerFailed(*o.timelineWriter) : !csvFailed(o.timeline.csv);
+}
+
 bool anyFailed(const ResearchOutputs& o) {
   if (o.worker) return csvFailed(o.events.csv) || onsetWorkerFailed(*o.worker);
-  return csvFailed(o.events.csv) || csvFailed(o.summary.csv) || csvFailed(o.timeline.csv) ||
+  return csvFailed(o.events.csv) || csvFailed(o.summary.csv) || !timelineFine(o) ||
          csvFailed(o.individuals.csv) || csvFailed(o.pairs.csv);
 }
 
@@ -249,7 +268,7 @@ void startWorker(ResearchOutputs& o) {
       if (feedStats) addOnset(o.stats, onset.timeMs, onset.individual);
       if (plot) plotOnset(*plot, onset.timeMs, onset.individual);
     }
-    return !csvFailed(o.timeline.csv);
+    return timelineFine(o);
   });
 }
 
@@ -273,7 +292,7 @@ void startGridWorker(ResearchOutputs& o) {
           if (plot) plotActivity(*plot, row.timeMs, row.value);
         }
         flush();
-        return !csvFailed(o.timeline.csv);
+        return timelineFine(o);
       });
 }
 
@@ -373,6 +392,7 @@ bool finishResearchOutputs(ResearchOutputs& o, std::string& error) {
   if (!o.stepOnsets.empty()) addOnsets(o.stats, o.stepOnsets);
   o.stepOnsets.clear();
   finishChorusStats(o.stats);
+  stopRowWorker(o.timelineWriter, false);  // the last samples came with the finish
   if (outputOpen(o.summary)) writeSummary(o);
   if (outputOpen(o.individuals)) writeIndividuals(o);
   if (outputOpen(o.pairs)) writePairs(o);
@@ -419,6 +439,7 @@ bool finishResearchOutputs(ResearchOutputs& o, std::string& error) {
 void discardResearchOutputs(ResearchOutputs& o) {
   endProgress(o.progress);
   stopOnsetWorker(o.worker, true);
+  stopRowWorker(o.timelineWriter, true);
   for (OutputFile* f : {&o.events, &o.summary, &o.timeline, &o.individuals, &o.pairs}) {
     discardOutput(*f);
   }

@@ -56,6 +56,10 @@ struct ResearchOutputs {
   // The automaton's onsets of a step, when no worker sorts them in.
   std::vector<ChorusStats::Onset> stepOnsets;
   Progress progress;
+  // Writes the timeline beside the statistics, when there is a third core: its numbers'
+  // shortest texts cost about as much as the statistics of an onset. Before the worker,
+  // which hands it rows, so that it is destroyed after it.
+  RowWorkerPtr<OrderSample> timelineWriter;
   // Computes the statistics and the plot beside the run, when there is a core for it.
   OnsetWorkerPtr worker;
   ResearchOutputs();
