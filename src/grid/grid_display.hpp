@@ -237,13 +237,15 @@ struct GridScreenSink {
     l[l[index].next].previous = l[index].previous;
     std::int32_t at = current_ + steps;
     if (at >= dueSteps_) at -= dueSteps_;
-    linkAfter(l, index, cellCount_ + at);
+    linkLast(l, index, cellCount_ + at);
   }
-  static void linkAfter(CalendarLink* l, std::int32_t index, std::int32_t head) {
-    const std::int32_t next = l[head].next;
-    l[index] = {next, head};
-    l[next].previous = index;
-    l[head].next = index;
+  // At the end of the list: cells keep the order in which they were filed, which starts
+  // as that of the block, so a step's list is read mostly forward through memory.
+  static void linkLast(CalendarLink* l, std::int32_t index, std::int32_t head) {
+    const std::int32_t last = l[head].previous;
+    l[index] = {head, last};
+    l[last].next = index;
+    l[head].previous = index;
   }
   void clearCalendar();
 
