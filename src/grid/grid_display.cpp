@@ -468,7 +468,7 @@ void GridScreenSink::startStep(Millis now) {
             (static_cast<std::uint64_t>(span - elapsed + roundUp) * reciprocal) >> 32);
         std::int32_t target = head + steps;
         if (target > lastHead) target -= dueSteps_;
-        linkLast(links, index, target);
+        linkAfter(links, index, target);
       }
       index = following;
     }

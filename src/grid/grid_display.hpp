@@ -237,15 +237,13 @@ struct GridScreenSink {
     l[l[index].next].previous = l[index].previous;
     std::int32_t at = current_ + steps;
     if (at >= dueSteps_) at -= dueSteps_;
-    linkLast(l, index, cellCount_ + at);
+    linkAfter(l, index, cellCount_ + at);
   }
-  // At the end of the list: cells keep the order in which they were filed, which starts
-  // as that of the block, so a step's list is read mostly forward through memory.
-  static void linkLast(CalendarLink* l, std::int32_t index, std::int32_t head) {
-    const std::int32_t last = l[head].previous;
-    l[index] = {head, last};
-    l[last].next = index;
-    l[head].previous = index;
+  static void linkAfter(CalendarLink* l, std::int32_t index, std::int32_t head) {
+    const std::int32_t next = l[head].next;
+    l[index] = {next, head};
+    l[next].previous = index;
+    l[head].next = index;
   }
   void clearCalendar();
 
