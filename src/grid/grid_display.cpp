@@ -8,8 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <string_view>
-#include <utility>
 #include <vector>
 
 #include "charts/chorus_charts.hpp"
@@ -151,55 +149,14 @@ std::string gridTimeText(Millis now) {
   return text;
 }
 
-namespace {
-
-constexpr ScreenRect kTimeBox{10, 390, 110, 410};
-constexpr int kTimeRight = 105;  // where the text ends
-constexpr int kTimeMiddle = 398;
-
-// The box and `text`, drawn in a viewport whose origin is (left, top) of the screen.
-void drawTimeBox(std::string_view text, int left, int top) {
+void showGridTime(Millis now) {
   setDrawColour(11);
   setFillStyle(SolidFill, 1);
-  fillBar3d(kTimeBox.x1 - left, kTimeBox.y1 - top, kTimeBox.x2 - left, kTimeBox.y2 - top, 0, true);
+  fillBar3d(10, 390, 110, 410, 0, true);
   setDrawColour(14);
   setTextJustify(RightText, CentreTextV);
   setTextSize(5);
-  drawTextAt(kTimeRight - left, kTimeMiddle - top, text);
-}
-
-}  // namespace
-
-void showGridTime(Millis now) {
-  drawTimeBox(gridTimeText(now), 0, 0);
-}
-
-void updateGridTime(std::string& shown, Millis now) {
-  std::string text = gridTimeText(now);
-  if (text == shown) return;
-  setTextSize(5);
-  std::size_t same = 0;  // characters at the start that stay
-  if (text.size() == shown.size() && textWidth(text) == textWidth(shown)) {
-    while (text[same] == shown[same]) ++same;
-  }
-  if (same == 0) {
-    drawTimeBox(text, 0, 0);
-  } else {
-    // The same width puts the characters that stay where they were; those after them lie
-    // right of the character before the first that changes (a pixel spare for rounding),
-    // so the box is drawn again from there, cut to that part.
-    const Canvas& c = canvas();
-    const int viewLeft = c.viewLeft, viewTop = c.viewTop, viewRight = c.viewRight,
-              viewBottom = c.viewBottom;
-    const bool clip = c.clip;
-    const int from = std::clamp(
-        kTimeRight - textWidth(text) + textWidth(std::string_view(text).substr(0, same - 1)) - 1,
-        int{kTimeBox.x1}, int{kTimeBox.x2});
-    setViewport(from, kTimeBox.y1, kTimeBox.x2, kTimeBox.y2, true);
-    drawTimeBox(text, from, kTimeBox.y1);
-    setViewport(viewLeft, viewTop, viewRight, viewBottom, clip);
-  }
-  shown = std::move(text);
+  drawTextAt(105, 398, gridTimeText(now));
 }
 
 int codeColour(std::int16_t code) {

@@ -32,9 +32,6 @@ void drawGridLegend(const ScreenRect& box);
 void drawGridHistogram(const ScreenRect& box, const Grid& grid);
 // The time since the run's start, h:mm:ss.mmm with hours not limited to 23.
 void showGridTime(Millis now);
-// The same in a run, where the box shows `shown` (empty: nothing yet): drawn only where
-// the text changed, and `shown` set to the new text.
-void updateGridTime(std::string& shown, Millis now);
 std::string gridTimeText(Millis now);
 
 // Colour numbers, for the checks of the tables.

@@ -121,7 +121,7 @@ GridRun::GridRun(Grid& gridToRun, const ScreenRect& gridRect)
     : grid(gridToRun), sink(gridRect, gridToRun) {}
 
 bool gridRunStep(GridRun& run) {
-  updateGridTime(run.timeShown, run.now);
+  showGridTime(run.now);
   stepGrid(run.grid, run.now, run.readSlot, run.sink);
   sampleGridSynchrony(run.grid, run.now);
   paceSimulatedStep(simSettings().gridTimeStep);

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "dialogs/setting_fields.hpp"
@@ -42,7 +41,6 @@ struct GridRun {
   GridScreenSink sink;
   Millis now = kGridStartMillis;
   int readSlot = 1;
-  std::string timeShown;  // the time box's text
 };
 // False when the step's key was Esc.
 bool gridRunStep(GridRun& run);

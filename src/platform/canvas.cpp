@@ -243,30 +243,19 @@ const GlyphPixels& glyphPixels(const StrokeFont& font, const StrokeGlyph& g, int
     return std::pair{kOriginX + roundTwelfths(remainder + (p.x - g.left) * size),
                      kOriginY + scaleFontUnits(p.y - font.capTop, size)};
   };
-  // Lines stay within the box of their end points: only that box is read back.
-  int left = kOriginX + kReach, right = kOriginX - kReach;
-  int top = kOriginY + kReach, bottom = kOriginY - kReach;
-  const auto reach = [&](int x, int y) {
-    left = std::min(left, x);
-    right = std::max(right, x);
-    top = std::min(top, y);
-    bottom = std::max(bottom, y);
-  };
   for (const auto& stroke : g.strokes) {
     auto [ax, ay] = toScratch(stroke.front());
-    reach(ax, ay);
     if (stroke.size() == 1) plot(scratch, all, ax, ay, 1);
     for (std::size_t i = 1; i < stroke.size(); ++i) {
       auto [bx, by] = toScratch(stroke[i]);
-      reach(bx, by);
       screenLine(scratch, all, ax, ay, bx, by, 1);
       ax = bx;
       ay = by;
     }
   }
   bool any = false;
-  for (int y = std::max(top, kOriginY - kReach); y <= std::min(bottom, kOriginY + kReach); ++y) {
-    for (int x = std::max(left, kOriginX - kReach); x <= std::min(right, kOriginX + kReach); ++x) {
+  for (int y = kOriginY - kReach; y <= kOriginY + kReach; ++y) {
+    for (int x = kOriginX - kReach; x <= kOriginX + kReach; ++x) {
       std::uint8_t& pixel = scratch.pixels[y * kCanvasWidth + x];
       if (pixel == 0) continue;
       pixel = 0;
@@ -552,16 +541,9 @@ void drawTextAt(int x, int y, std::string_view text) {
     if (scaledPen >= 0 && size <= kMaxTextSize) {
       const GlyphPixels& pixels = glyphPixels(font, g, scaledPen % kUnitRemainders, size);
       const int x0 = originX + scaledPen / kUnitRemainders;
-      // A glyph wholly inside the clip rectangle is replayed; one wholly outside it draws
-      // nothing (a redraw of part of a text cuts off the rest).
-      const bool outside = x0 + pixels.maxX < r.left || x0 + pixels.minX > r.right ||
-                           top + pixels.maxY < r.top || top + pixels.minY > r.bottom;
-      if (pixels.replayable && (pixels.offsets.empty() || outside)) {
-        pen += g.right - g.left;
-        continue;
-      }
-      if (pixels.replayable && (x0 + pixels.minX >= r.left && x0 + pixels.maxX <= r.right &&
-                                top + pixels.minY >= r.top && top + pixels.maxY <= r.bottom)) {
+      if (pixels.replayable && (pixels.offsets.empty() ||
+                                (x0 + pixels.minX >= r.left && x0 + pixels.maxX <= r.right &&
+                                 top + pixels.minY >= r.top && top + pixels.maxY <= r.bottom))) {
         for (const auto& [dx, dy] : pixels.offsets)
           c.pixels[static_cast<std::size_t>((top + dy) * kCanvasWidth + x0 + dx)] = c.colour;
         pen += g.right - g.left;

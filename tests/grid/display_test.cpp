@@ -166,42 +166,6 @@ TEST_F(DisplayTest, TimeTextFitsItsBoxAtEveryWidth) {
   }
 }
 
-// In a run the box is drawn again only from the character before the first that changed;
-// after every step it must be the box drawn whole, also where the text's width changes
-// (a hundredth hour) and across the wrap of the time.
-TEST_F(DisplayTest, TimeBoxDrawnWhereItsTextChangedIsTheWholeBox) {
-  constexpr std::int32_t kHour = 3600000;
-  struct Case {
-    Millis from;
-    int step, steps;
-  } cases[] = {
-      {kGridStartMillis, 10, 1500},
-      {kGridStartMillis + 59500, 1, 1000},
-      {kGridStartMillis + kHour - 3000, 7, 900},
-      {kGridStartMillis + 100 * kHour - 5000, 50, 200},
-      {std::numeric_limits<Millis>::max() - 500, 10, 100},
-  };
-  for (const Case& c : cases) {
-    resetCanvas();
-    std::string shown;
-    Millis now = c.from;
-    for (int k = 0; k < c.steps; ++k, now = wrappingAdd(now, c.step)) {
-      SCOPED_TRACE(gridTimeText(now));
-      updateGridTime(shown, now);
-      ASSERT_EQ(shown, gridTimeText(now));
-      const auto updated = canvas().pixels;
-      resetCanvas();
-      showGridTime(now);
-      for (int y = 385; y <= 415; ++y) {
-        for (int x = 0; x <= 120; ++x) {
-          ASSERT_EQ(updated[y * kCanvasWidth + x], pixel(x, y)) << x << "," << y;
-        }
-      }
-      canvas().pixels = updated;
-    }
-  }
-}
-
 TEST_F(DisplayTest, PhaseColoursIncludingTheDueStepAndNegativePhases) {
   GridCell cell;
   cell.period = 1000;
