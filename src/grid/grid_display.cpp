@@ -6,8 +6,6 @@
 #include <cassert>
 #include <climits>
 #include <cstdio>
-#include <cstring>
-#include <limits>
 #include <vector>
 
 #include "charts/chorus_charts.hpp"
@@ -228,30 +226,19 @@ GridScreenSink::GridScreenSink(const ScreenRect& gridRect, const Grid& grid)
       byPhase_(simSettings().colourByPhase),
       cells_(grid.cells),
       columns_(grid.columns),
-      cellCount_(grid.count),
-      timeStep_(grid.settings.gridTimeStep),
-      stepReciprocal_(((std::uint64_t{1} << 32) + static_cast<std::uint64_t>(timeStep_) - 1) /
-                      static_cast<std::uint64_t>(timeStep_)) {
-  assert(size_ >= 1 && timeStep_ >= 1);
+      memo_(static_cast<std::size_t>(grid.count)) {
+  assert(size_ >= 1);
   for (std::size_t passed = 0; passed < passedColours_.size(); ++passed) {
     const int slot = passed <= 9 ? static_cast<int>(passed) + 1 : 1;
     passedColours_[passed] = static_cast<std::uint8_t>(slotColour(slot));
   }
-  std::int16_t lowest = grid.count > 0 ? grid.cells[0].period : 1, highest = lowest;
+  if (grid.count == 0) return;
+  std::int16_t lowest = grid.cells[0].period, highest = lowest;
   for (std::int32_t i = 0; i < grid.count; ++i) {
     lowest = std::min(lowest, grid.cells[i].period);
     highest = std::max(highest, grid.cells[i].period);
   }
   minPeriod_ = lowest;
-  // A colour lasts at most two periods (see recolour): as many steps, and the current one.
-  dueSteps_ = (2 * highest + timeStep_ - 1) / timeStep_ + 1;
-  memo_.resize(static_cast<std::size_t>(cellCount_));
-  links_.resize(static_cast<std::size_t>(cellCount_ + dueSteps_));
-  for (std::int32_t i = 0; i < cellCount_; ++i) {
-    memo_[static_cast<std::size_t>(i)].offset = i / columns_ * rowStride_ + i % columns_ * size_;
-  }
-  clearCalendar();
-  if (grid.count == 0) return;
   bounds_.assign(static_cast<std::size_t>(highest - lowest + 1), {});
   std::vector<bool> done(bounds_.size(), false);
   for (std::int32_t i = 0; i < grid.count; ++i) {
@@ -275,12 +262,10 @@ GridScreenSink::GridScreenSink(const ScreenRect& gridRect, const Grid& grid)
       while (percentAt(x) < target) ++x;
       at[static_cast<std::size_t>(k - 1)] = x;
     }
-    at[10] = 2 * period;
-    std::fill(at.begin() + 11, at.end(), std::numeric_limits<std::int32_t>::max());
   }
 }
 
-inline void GridScreenSink::recolour(const GridCell& cell, Millis now, PhaseMemo& memo) const {
+void GridScreenSink::recolour(const GridCell& cell, Millis now, PhaseMemo& memo) const {
   const std::int32_t elapsed = wrappingSubtract(now, cell.cycleStart);
   const std::int32_t period = cell.period;
   const auto index = static_cast<std::uint32_t>(period - minPeriod_);
@@ -294,152 +279,16 @@ inline void GridScreenSink::recolour(const GridCell& cell, Millis now, PhaseMemo
     memo.colour = static_cast<std::uint8_t>(phaseColour(cellPhasePercent(cell, now)));
     return;
   }
-  // The boundaries passed, counted from those of the memo's last colour either way: a
-  // cycle start moved by an answer changes them by few. A new cycle starts below the
-  // first, as a chirp's does.
+  // The same cycle and a span that ran out: the boundaries passed since then, counted on
+  // from those passed at the last colour. Otherwise counted from the cycle start.
   const PhaseBounds& at = bounds_[index];
-  std::uint32_t passed = 0;
-  if (elapsed >= at[0]) {
-    passed = std::min<std::uint32_t>(memo.passed, 10);
-    while (passed > 0 && elapsed < at[passed - 1]) --passed;
-    while (passed < 10 && elapsed >= at[passed]) ++passed;
-  }
+  int passed = memo.cycleStart == cell.cycleStart && memo.span != 0 ? memo.passed : 0;
+  while (passed < 10 && elapsed >= at[static_cast<std::size_t>(passed)]) ++passed;
   memo.cycleStart = cell.cycleStart;
   memo.passed = static_cast<std::uint8_t>(passed);
-  memo.colour = passedColours_[passed];
-  memo.span = static_cast<std::uint16_t>(at[passed]);
-  memo.bounds = static_cast<std::uint16_t>(index);
-}
-
-void GridScreenSink::clearCalendar() {
-  for (std::int32_t i = 0; i < static_cast<std::int32_t>(links_.size()); ++i) {
-    links_[static_cast<std::size_t>(i)] = {i, i};
-  }
-  current_ = 0;
-}
-
-namespace {
-
-template <int Size>
-void fillFixedSquare(std::uint8_t* p, std::uint8_t colour) {
-  for (int y = 0; y < Size; ++y, p += kCanvasWidth) std::memset(p, colour, Size);
-}
-
-// A square of `size` pixels from its top-left pixel `p`: the sizes the painters know
-// become a few stores instead of a call per row.
-inline void fillSquare(std::uint8_t* p, std::uint8_t colour, int size) {
-  // The largest grids have one-pixel squares: those spared the jump through the table.
-  if (size == 1) {
-    *p = colour;
-    return;
-  }
-  switch (size) {
-    case 2:
-      return fillFixedSquare<2>(p, colour);
-    case 3:
-      return fillFixedSquare<3>(p, colour);
-    case 4:
-      return fillFixedSquare<4>(p, colour);
-    case 5:
-      return fillFixedSquare<5>(p, colour);
-    case 6:
-      return fillFixedSquare<6>(p, colour);
-    default:
-      for (int y = 0; y < size; ++y, p += kCanvasWidth) std::memset(p, colour, size);
-  }
-}
-
-}  // namespace
-
-void GridScreenSink::redraw(std::int32_t index, const GridCell& cell, Millis now) {
-  PhaseMemo& memo = memo_[static_cast<std::size_t>(index)];
-  const std::uint8_t shown = memo.colour;
-  recolour(cell, now, memo);
-  if (memo.colour != shown) fillSquare(origin_ + memo.offset, memo.colour, size_);
-  if (!following_) return;
-  std::int32_t steps = 1;
-  if (memo.span != 0) {
-    // The colour holds while the elapsed time is below the span, which it is now: the
-    // first step at or after the cycle start plus the span.
-    const std::int32_t ahead = wrappingSubtract(wrappingAdd(memo.cycleStart, memo.span), now);
-    assert(ahead >= 1 && ahead <= 0xFFFF);
-    steps = ceilSteps(ahead);
-  }
-  fileIn(index, steps);
-}
-
-void GridScreenSink::chirpStarts(std::int32_t index) {
-  if (!following_) return;
-  memo_[static_cast<std::size_t>(index)].span = 0;
-  fileIn(index, 1);
-}
-
-void GridScreenSink::startStep(Millis now) {
-  if (!byPhase_) return;
-  if (following_ && now == nextStep_) {
-    current_ = current_ + 1 == dueSteps_ ? 0 : current_ + 1;
-    // Locals: every store could change the sink's fields, as far as the compiler knows.
-    PhaseMemo* const memos = memo_.data();
-    CalendarLink* const links = links_.data();
-    const PhaseBounds* const bounds = bounds_.data();
-    std::uint8_t* const origin = origin_;
-    const int size = size_;
-    const std::uint64_t reciprocal = stepReciprocal_;
-    const std::int32_t roundUp = timeStep_ - 1;
-    const std::int32_t head = cellCount_ + current_;
-    const std::int32_t lastHead = cellCount_ + dueSteps_ - 1;
-    // Every cell of the list is due, and each is filed under a later step: the list is
-    // taken off its head at once, and its cells linked in elsewhere without unlinking.
-    std::int32_t index = links[head].next;
-    links[head] = {head, head};
-    while (index != head) {
-      const std::int32_t following = links[index].next;
-      PhaseMemo& memo = memos[index];
-      // The memo's cycle start is the cell's (see PhaseMemo), so the cell is read only
-      // where the colour is found from it.
-      const std::int32_t elapsed = wrappingSubtract(now, memo.cycleStart);
-      // The usual case: the same cycle past its next boundary, stepped on from there. The
-      // elapsed time is then below two periods and a step, so the sentinel stops the search.
-      std::uint32_t passed = 11;
-      const std::int32_t* at = nullptr;
-      if (memo.span != 0) [[likely]] {
-        assert(elapsed >= memo.span);
-        at = bounds[memo.bounds].data();
-        passed = memo.passed + 1u;
-        while (elapsed >= at[passed]) ++passed;
-      }
-      if (passed > 10) [[unlikely]] {
-        links[index] = {index, index};
-        redraw(index, cells_[index], now);
-      } else {
-        const std::uint8_t colour = passedColours_[passed];
-        const std::int32_t span = at[passed];
-        memo.passed = static_cast<std::uint8_t>(passed);
-        memo.span = static_cast<std::uint16_t>(span);
-        if (colour != memo.colour) {
-          memo.colour = colour;
-          fillSquare(origin + memo.offset, colour, size);
-        }
-        // As ceilSteps, with what it reads in registers.
-        const auto steps = static_cast<std::int32_t>(
-            (static_cast<std::uint64_t>(span - elapsed + roundUp) * reciprocal) >> 32);
-        std::int32_t target = head + steps;
-        if (target > lastHead) target -= dueSteps_;
-        linkAfter(links, index, target);
-      }
-      index = following;
-    }
-  } else {
-    // The first step, or time that did not move on by one step: every colour found afresh,
-    // counted from the cycle start (the memo's count holds only for time moving on).
-    clearCalendar();
-    following_ = true;
-    for (std::int32_t i = 0; i < cellCount_; ++i) {
-      memo_[static_cast<std::size_t>(i)].span = 0;
-      redraw(i, cells_[i], now);
-    }
-  }
-  nextStep_ = wrappingAdd(now, timeStep_);
+  memo.colour = passedColours_[static_cast<std::size_t>(passed)];
+  memo.span =
+      static_cast<std::uint16_t>(passed < 10 ? at[static_cast<std::size_t>(passed)] : 2 * period);
 }
 
 }  // namespace zirp

@@ -60,49 +60,29 @@ struct PlainGridSink {
 };
 
 // The display sink a run on screen uses, for the grid area of that run. It exists for
-// speed: by the rule, phase colouring draws every cell in every step, and painting a bar
-// per cell sets the pace of the run. BM_GridStep50DefaultPhase against
+// speed: with phase colouring every cell is drawn in every step, and painting a bar per
+// cell sets the pace of the run. BM_GridStep50DefaultPhase against
 // BM_GridStep50DefaultPhasePlain (bench/grid_bench.cpp) shows what it saves on the
-// default 50 x 50 grid.
-//
-// Colouring by phase paints only the squares whose colour changes: the rest show that
-// colour already. The colour only depends on which of ten boundaries the cell's elapsed
-// time has passed, and those boundaries depend only on the period, so they are found
-// once per period (with the exact rule of cellPhasePercent). Each cell keeps its colour
-// with the elapsed time up to which it lasts. While a cycle start stays, the colour
-// changes at known times, so the sink keeps a calendar of them by step and, at the start
-// of each step, recolours the cells due in it; the step hands it only its full visits,
-// where a cycle start may have moved (GridFollowsPhases). A run draws at times that never
-// go back, so a colour is found again by stepping on from the boundaries last passed.
-// Stepped at other times than one time step apart (or drawn outside a step), the sink
-// finds every colour again, as at the first step.
+// default 50 x 50 grid. Colouring by
+// phase draws every cell in every step, but paints only the squares whose colour
+// changes: the rest show that colour already. The colour only depends on which of ten
+// boundaries the cell's elapsed time has passed, and those boundaries depend only on the
+// period, so they are found once per period (with the exact rule of cellPhasePercent).
+// Each cell keeps its colour with the elapsed time up to which it lasts; a run draws a
+// cell at times that never go back, so that colour is found again only when the cycle
+// start changes or the next boundary is passed, and then by stepping on from the last.
 struct GridScreenSink {
   GridScreenSink(const ScreenRect& gridRect, const Grid& grid);
 
   // A cell's colour while its cycle start stays `cycleStart` and its elapsed time stays
-  // below `span` (0: find it again at every draw), with the boundaries passed then. While
-  // the sink follows the steps the memo's cycle start is the cell's own, except between a
-  // chirp and the next step, when the span is 0.
+  // below `span` (0: find it again at every draw), with the boundaries passed then.
   struct PhaseMemo {
     Millis cycleStart = 0;
-    std::int32_t offset = 0;  // of the square's top-left pixel from origin_
     std::uint16_t span = 0;
-    std::uint16_t bounds = 0;         // the period's row of bounds_, when the span is not 0
     std::uint8_t colour = kNoColour;  // before the first draw: none, so that it paints
     std::uint8_t passed = 0;
   };
-  // A cell's place in the calendar's list of the step it is due in: its neighbours, by
-  // index, the lists' heads after the cells. A cell in no list is its own neighbour.
-  struct CalendarLink {
-    std::int32_t next = 0;
-    std::int32_t previous = 0;
-  };
   static constexpr std::uint8_t kNoColour = 0xFF;
-  // The exact boundaries per period from minPeriod_: the least elapsed times whose
-  // rounded percent is at least 11, 21, ..., 101, where the colour changes, then two
-  // periods, where the boundaries stop telling it, and the largest time, which stops a
-  // search; a row is 64 bytes, so that it is found by a shift.
-  using PhaseBounds = std::array<std::int32_t, 16>;
 
   // The drawing of one step: copies of what a draw needs, so that a step can keep them
   // in registers (the sink itself could be changed by any pixel store, as far as the
@@ -116,34 +96,30 @@ struct GridScreenSink {
           rowStride_(sink.rowStride_),
           size_(sink.size_),
           byPhase_(sink.byPhase_),
-          cells_(sink.cells_),
+          columns_(sink.columns_),
           memo_(sink.memo_.data()),
           sink_(&sink) {
       assert(Size == 0 || Size == size_);
     }
 
-    // The memo is found from the cell's place in the block, not from the column and row:
-    // what the step would carry along from cell to cell for it costs every quiet cell.
     void drawCellPhase(const GridCell& cell, int column, int row, Millis now) {
-      const auto index = static_cast<std::int32_t>(&cell - cells_);
-      assert(index == (row - 1) * sink_->columns_ + (column - 1));
-      (void)column;
-      (void)row;
-      const PhaseMemo& memo = memo_[index];
+      // The step visits the cells row by row, so this index runs along with the visit.
+      const auto index = static_cast<std::size_t>((row - 1) * columns_ + (column - 1));
+      assert(index < sink_->memo_.size() && &cell == sink_->cells_ + index);
+      PhaseMemo& memo = memo_[index];
       const auto elapsed = static_cast<std::uint32_t>(wrappingSubtract(now, cell.cycleStart));
-      // The square shows the memo's colour already; it may only change with the cycle
-      // start or past the span.
-      if ((memo.cycleStart != cell.cycleStart) | (elapsed >= memo.span)) [[unlikely]]
-        sink_->redraw(index, cell, now);
+      if ((memo.cycleStart != cell.cycleStart) | (elapsed >= memo.span)) [[unlikely]] {
+        // The square shows the memo's colour already; it is painted only when that changes.
+        const std::uint8_t shown = memo.colour;
+        sink_->recolour(cell, now, memo);
+        if (memo.colour != shown) fillCell(column, row, memo.colour);
+      }
     }
-    // As PlainGridSink paints it, straight into the canvas; by phase, the chirp moves the
-    // cycle start after this draw, so the colour is found again in the next step.
+    // As PlainGridSink paints it, straight into the canvas.
     void drawChirpStart(const GridCell& cell, int column, int row) {
       if (!byPhase_) {
         const auto code = static_cast<std::int16_t>(shiftCode(cell));
         fillCell(column, row, static_cast<std::uint8_t>(codeColour(code)));
-      } else {
-        sink_->chirpStarts(static_cast<std::int32_t>(&cell - cells_));
       }
     }
     void drawChirpEnd(int column, int row) {
@@ -168,9 +144,9 @@ struct GridScreenSink {
     int rowStride_;
     int size_;
     bool byPhase_;
-    const GridCell* cells_;
-    const PhaseMemo* memo_;
-    GridScreenSink* sink_;
+    int columns_;
+    PhaseMemo* memo_;
+    const GridScreenSink* sink_;
   };
 
   // Calls `use` with the painter for this sink's cell size, once per step (see stepGrid).
@@ -200,10 +176,6 @@ struct GridScreenSink {
     }
   }
 
-  // Before the cells of the step at `now`: by phase, the cells whose colour changes in
-  // it are recoloured (all cells at the first step and after a jump in time).
-  void startStep(Millis now);
-
   void drawCellPhase(const GridCell& cell, int column, int row, Millis now) {
     Painter<0>(*this).drawCellPhase(cell, column, row, now);
   }
@@ -213,36 +185,7 @@ struct GridScreenSink {
   void drawChirpEnd(int column, int row) { Painter<0>(*this).drawChirpEnd(column, row); }
 
   // The colour at `now` and how long it lasts, into `memo`.
-  void recolour(const GridCell& cell, Millis now, PhaseMemo& memo) const;
-  // Recolours cell `index`, paints its square when the colour changed and, while
-  // following the steps, files it under the step in which its colour can change next.
-  // Out of line: a step hands over few cells.
-  [[gnu::noinline]] void redraw(std::int32_t index, const GridCell& cell, Millis now);
-  [[gnu::noinline]] void chirpStarts(std::int32_t index);
-  // ceil(ms / timeStep_) for 1 <= ms <= 65,535 + timeStep_: a multiplication by the
-  // rounded-up reciprocal, exact there since ms * timeStep_ stays far below 2^32.
-  std::int32_t ceilSteps(std::int32_t ms) const {
-    const auto n = static_cast<std::uint64_t>(ms + timeStep_ - 1);
-    return static_cast<std::int32_t>((n * stepReciprocal_) >> 32);
-  }
-  // Moves cell `index` to the list of the step `steps` after the current one (1 to
-  // dueSteps_ - 1).
-  void fileIn(std::int32_t index, std::int32_t steps) {
-    assert(steps >= 1 && steps < dueSteps_);
-    CalendarLink* l = links_.data();
-    l[l[index].previous].next = l[index].next;
-    l[l[index].next].previous = l[index].previous;
-    std::int32_t at = current_ + steps;
-    if (at >= dueSteps_) at -= dueSteps_;
-    linkAfter(l, index, cellCount_ + at);
-  }
-  static void linkAfter(CalendarLink* l, std::int32_t index, std::int32_t head) {
-    const std::int32_t next = l[head].next;
-    l[index] = {next, head};
-    l[next].previous = index;
-    l[head].next = index;
-  }
-  void clearCalendar();
+  [[gnu::noinline]] void recolour(const GridCell& cell, Millis now, PhaseMemo& memo) const;
 
   ScreenRect rect_;
   int size_;              // cellSize after the fit
@@ -250,26 +193,18 @@ struct GridScreenSink {
   std::uint8_t* origin_;  // top-left pixel of cell (1, 1) in the canvas
   bool byPhase_;
 
+  // The exact boundaries per period from minPeriod_: the least elapsed times whose
+  // rounded percent is at least 11, 21, ..., 101, where the colour changes.
+  using PhaseBounds = std::array<std::int32_t, 10>;
   std::int16_t minPeriod_ = 1;
   std::vector<PhaseBounds> bounds_;
 
   const GridCell* cells_ = nullptr;
   int columns_ = 0;
-  std::int32_t cellCount_ = 0;
+  std::vector<PhaseMemo> memo_;  // per cell of the grid
   // The colour of a cell that passed 0 to 10 boundaries: slot 1 for phases up to 10 and
   // beyond 100 percent.
   std::array<std::uint8_t, 11> passedColours_{};
-
-  // The calendar: a ring of lists of the cells due in each of the next dueSteps_ steps,
-  // the current step's at current_; every cell is in one of them while following.
-  std::int32_t timeStep_ = 1;
-  std::uint64_t stepReciprocal_ = 0;  // ceil(2^32 / timeStep_)
-  std::int32_t dueSteps_ = 2;
-  std::int32_t current_ = 0;
-  bool following_ = false;  // the last step's time is known, and nextStep_ follows it
-  Millis nextStep_ = 0;
-  std::vector<PhaseMemo> memo_;      // per cell of the grid
-  std::vector<CalendarLink> links_;  // per cell, then the heads of the lists
 };
 
 }  // namespace zirp

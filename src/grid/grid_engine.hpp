@@ -156,19 +156,9 @@ inline bool nearTimeWrap(Millis now) {
          now < std::numeric_limits<Millis>::min() + kTimeWrapMargin;
 }
 
-// A sink that offers startStep(now) follows the phase colours of quiet cells itself:
-// the step tells it each step's time before the cells and hands it drawCellPhase only in
-// full visits, the only visits in which a cell's cycle start can change (and
-// drawChirpStart says just before a chirp moves it). Quiet cells then cost the drawing
-// nothing.
-template <class Sink>
-concept GridFollowsPhases = requires(Sink& sink) {
-  sink.startStep(Millis{});
-};
-
 // The cells of one step, drawn through `sink`: a reference, or a drawing object for the
 // step taken by value (see stepGrid).
-template <class Sink, bool follows = false>
+template <class Sink>
 void stepGridCells(Grid& grid, Millis now, int s, Sink sink) {
   const GridStepSettings settings = gridStepSettings(grid.settings);
   const Millis answerFrom = wrappingSubtract(now, 2 * settings.timeStep);  // exclusive
@@ -184,9 +174,7 @@ void stepGridCells(Grid& grid, Millis now, int s, Sink sink) {
     for (int column = 1; column <= columns; ++column, ++visit) {
       GridCell& cell = *visit;
       if (quietBefore < cell.visitFrom) [[likely]] {
-        if constexpr (!follows) {
-          if (settings.colourByPhase) sink.drawCellPhase(cell, column, row, now);
-        }
+        if (settings.colourByPhase) sink.drawCellPhase(cell, column, row, now);
         continue;
       }
       // The answer's three tests are combined without short cuts: each part is often
@@ -213,20 +201,16 @@ void stepGridCells(Grid& grid, Millis now, int s, Sink sink) {
 //   drawCellPhase(const GridCell&, int column, int row, Millis now)
 //   drawChirpStart(const GridCell&, int column, int row)  (before the chirp changes it)
 //   drawChirpEnd(int column, int row)
-// and optionally startStep(Millis now) (see GridFollowsPhases), and only reads the
-// cells. A sink may also offer withPainter(use): it calls use with a small drawing object
-// for one step, taken by value and kept in registers because nothing outside the step
-// can reach it (a sink that writes pixels through a byte pointer would otherwise have its
-// fields read again after every store).
+// and only reads the cells. A sink may also offer withPainter(use): it calls use with a
+// small drawing object for one step, taken by value and kept in registers because
+// nothing outside the step can reach it (a sink that writes pixels through a byte
+// pointer would otherwise have its fields read again after every store).
 template <class Sink>
 void stepGrid(Grid& grid, Millis now, int s, Sink& sink) {
-  constexpr bool follows = GridFollowsPhases<Sink>;
-  if constexpr (follows) sink.startStep(now);
   if constexpr (requires { sink.withPainter([](auto) {}); }) {
-    sink.withPainter(
-        [&](auto painter) { stepGridCells<decltype(painter), follows>(grid, now, s, painter); });
+    sink.withPainter([&](auto painter) { stepGridCells(grid, now, s, painter); });
   } else {
-    stepGridCells<Sink&, follows>(grid, now, s, sink);
+    stepGridCells<Sink&>(grid, now, s, sink);
   }
 }
 

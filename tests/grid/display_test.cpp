@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <limits>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -353,92 +351,6 @@ TEST_F(DisplayTest, EveryPainterPaintsWhatThePlainSinkPaints) {
         ASSERT_EQ(painted[k], ruled[k]) << "after step " << (k + 1) * kEvery;
       }
     }
-  }
-}
-
-// The screen sink follows the colours of quiet cells itself, from a calendar of the steps
-// in which they change; after every step its picture is the plain sink's, which paints
-// every cell at every visit. The cases reach the first step, time steps whose rounding
-// of the calendar differs, the band around the time's wrap (where every visit is a full
-// one), time that jumps, cells changed from outside the step, a sink made part-way
-// through a run, and the last step of a run.
-TEST_F(DisplayTest, TheColourCalendarPaintsWhatThePlainSinkPaintsAfterEveryStep) {
-  constexpr Millis kMax = std::numeric_limits<Millis>::max();
-  struct Case {
-    const char* what;
-    int timeStep, steps, size;
-    Millis start;
-    int jumpEvery;     // a step of this many is skipped (0: none)
-    int changeEvery;   // a cell's cycle start moved from outside, every this many steps
-    int sinkFrom;      // the fast sink is made before this step, the plain one paints before
-    bool synchronous;  // every cell starts due: the calendar's lists at their longest
-  } cases[] = {
-      {"defaults", 10, 700, 1, kGridStartMillis, 0, 0, 1, false},
-      {"one-millisecond steps", 1, 3000, 2, kGridStartMillis, 0, 0, 1, false},
-      {"seven-millisecond steps", 7, 700, 3, kGridStartMillis, 0, 0, 1, true},
-      {"the longest steps", 50, 300, 6, kGridStartMillis, 0, 0, 1, false},
-      {"into and across the wrap", 10, 900, 1, kMax - kTimeWrapMargin - 3000, 0, 0, 1, false},
-      {"time that jumps", 10, 700, 4, kGridStartMillis, 97, 0, 1, false},
-      {"cells changed from outside", 10, 700, 1, kGridStartMillis, 0, 13, 1, false},
-      {"a sink made part-way", 10, 500, 7, kGridStartMillis, 0, 0, 240, false},
-  };
-  constexpr int kRows = 13, kColumns = 11;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const auto run = [&](bool plain) {
-      freeGrid(grid);
-      simSettings() = SimSettings{};
-      simSettings().gridRows = kRows;
-      simSettings().gridColumns = kColumns;
-      simSettings().cellSize = static_cast<std::int16_t>(c.size);
-      simSettings().meanPeriod = 1000;
-      simSettings().periodSpread = 300;
-      simSettings().gridTimeStep = static_cast<std::int16_t>(c.timeStep);
-      simSettings().synchronousStart = c.synchronous;
-      seedRandom(5);
-      EXPECT_TRUE(buildGrid(grid, simSettings(), randomState()));
-      const Millis shift = wrappingSubtract(c.start, kGridStartMillis);
-      for (int i = 0; i < grid.count; ++i) {
-        grid.cells[i].cycleStart = wrappingAdd(grid.cells[i].cycleStart, shift);
-        grid.cells[i].chirpOnset = wrappingAdd(grid.cells[i].chirpOnset, shift);
-      }
-      resetCanvas();
-      const ScreenRect rect{160, 40, static_cast<std::int16_t>(160 + kColumns * c.size),
-                            static_cast<std::int16_t>(40 + kRows * c.size)};
-      const PlainGridSink rule(rect);
-      std::optional<GridScreenSink> fast;
-      std::vector<std::vector<std::uint8_t>> shots;
-      Millis now = c.start;
-      int slot = 1;
-      for (int step = 1; step <= c.steps; ++step) {
-        if (c.changeEvery != 0 && step % c.changeEvery == 0) {
-          GridCell& moved = grid.cells[(step * 7) % grid.count];
-          moved.cycleStart = wrappingSubtract(moved.cycleStart, 3 * step % 500);
-          moved.visitFrom = kVisitNow;
-        }
-        if (plain || step < c.sinkFrom) {
-          stepGrid(grid, now, slot, rule);
-        } else {
-          if (!fast) fast.emplace(rect, grid);
-          stepGrid(grid, now, slot, *fast);
-        }
-        shots.push_back(gridArea(rect));
-        const bool jump = c.jumpEvery != 0 && step % c.jumpEvery == 0;
-        now = wrappingAdd(now, (jump ? 2 : 1) * c.timeStep);
-        slot = 1 - slot;
-      }
-      return shots;
-    };
-    const auto ruled = run(true);
-    const auto painted = run(false);
-    ASSERT_EQ(painted.size(), ruled.size());
-    std::size_t changes = 0;
-    for (std::size_t k = 0; k < painted.size(); ++k) {
-      ASSERT_EQ(painted[k], ruled[k]) << "after step " << k + 1;
-      if (k > 0 && ruled[k] != ruled[k - 1]) ++changes;
-    }
-    // A run whose picture keeps changing, not one the two sinks agree on by standing still.
-    EXPECT_GT(changes, painted.size() / 2);
   }
 }
 
