@@ -126,6 +126,45 @@ shoot() {
   xwd -silent -id "$window" | convert xwd:- "png24:$1"
 }
 
+# Shoots the window into $1 until the check $2 (a function given the picture's name) holds;
+# after timeout_s seconds fails with $3 and what the last check found (in $why).
+expect_shot() {
+  local picture=$1 check=$2 what=$3 deadline=$((SECONDS + timeout_s))
+  why=""
+  until shoot "$picture" && "$check" "$picture"; do
+    [ "$SECONDS" -lt "$deadline" ] || {
+      cp "$picture" "fail_$picture"
+      fail "$what ($why)"
+    }
+    sleep 0.1
+  done
+}
+# Checks for expect_shot, each naming what it found in $why when it fails.
+# shot_size PICTURE WxH
+shot_size() {
+  local size
+  size=$(identify -format '%wx%h' "$1")
+  [ "$size" = "$2" ] || { why="size $size"; return 1; }
+}
+# shot_screen PICTURE GEOMETRY: the screen at GEOMETRY samples back to the headless ref0.png.
+shot_screen() {
+  local diff
+  convert "$1" -crop "$2" +repage -sample 640x400! shot_small.png
+  diff=$(compare -metric AE shot_small.png ref0.png null: 2>&1 || true)
+  [ "$diff" = 0 ] || { why="the screen differs in $diff pixels"; return 1; }
+}
+# shot_black_around PICTURE WxH +X+Y: all but that rectangle is black.
+shot_black_around() {
+  local brightest
+  brightest=$(convert "$1" \( -size "$2" xc:black \) -geometry "$3" -composite -format '%[max]' info:)
+  [ "$brightest" = 0 ] || { why="not black around the screen"; return 1; }
+}
+# shot_red PICTURE GEOMETRY: the rectangle holds red (#AA0000), the ground of a hint.
+shot_red() {
+  [ "$(convert "$1" -crop "$2" +repage -fill black +opaque '#AA0000' -format '%[fx:mean>0]' info:)" = 1 ] ||
+    { why="no red in $2"; return 1; }
+}
+
 # Waits until the window shows the headless picture $1: the window is stretched to 4:3 by
 # whole pixels, so sampling it back to the picture's size must give it exactly.
 expect_picture() {
@@ -204,55 +243,23 @@ measure_cpu() {
 measure_cpu "while waiting in the menu" $((hz * cpu_seconds / 100))
 
 # --- full screen: F11 letterboxes the screen on the whole display, a second F11 gives the window back --
-# The display is 1280 x 1024: the screen is 1280 x 960 (twice its size) with 32 black rows above
-# and below, and samples back to the headless picture exactly.
 geometry_before=$(xdotool getwindowgeometry "$window" | tail -n +2)
+# The display is 1280 x 1024: the screen is 1280 x 960 (twice its size) between 32 black
+# rows above and below.
+full_letterboxed() {
+  shot_size "$1" 1280x1024 && shot_screen "$1" 1280x960+0+32 && shot_black_around "$1" 1280x960 +0+32
+}
 xdotool key F11
-deadline=$((SECONDS + timeout_s))
-while :; do
-  shoot full.png
-  if [ "$(identify -format '%wx%h' full.png)" = 1280x1024 ]; then
-    convert full.png -crop 1280x960+0+32 +repage -sample 640x400! full_small.png
-    diff=$(compare -metric AE full_small.png ref0.png null: 2>&1 || true)
-    bars=$(convert full.png \( -size 1280x960 xc:black \) -geometry +0+32 -composite \
-      -format '%[max]' info:)
-    [ "$diff" = 0 ] && [ "$bars" = 0 ] && break
-  fi
-  [ "$SECONDS" -lt "$deadline" ] || {
-    cp full.png fail_full.png
-    fail "F11: no 1280 x 1024 window with the screen letterboxed (size $(identify -format '%wx%h' full.png), difference ${diff:-}, bars ${bars:-})"
-  }
-  sleep 0.1
-done
+expect_shot full.png full_letterboxed "F11: no 1280 x 1024 window with the screen letterboxed"
 echo "xvfb_smoke: F11: full screen 1280 x 1024, the screen 1280 x 960 between black bars equals the headless picture"
 # Full screen hides the title bar that says the program is paused: a note in the bar below
-# the screen says it instead, and leaves with the pause; the screen stays exact.
+# the screen says it instead (white on red), and leaves with the pause; the screen stays exact.
+full_paused() { shot_screen "$1" 1280x960+0+32 && shot_red "$1" 1280x32+0+992; }
+full_unpaused() { shot_black_around "$1" 1280x960 +0+32; }
 xdotool key Pause
-deadline=$((SECONDS + timeout_s))
-while :; do
-  shoot full_paused.png
-  convert full_paused.png -crop 1280x960+0+32 +repage -sample 640x400! full_small.png
-  diff=$(compare -metric AE full_small.png ref0.png null: 2>&1 || true)
-  # The note is white on red, in the 32 rows below the screen.
-  note=$(convert full_paused.png -crop 1280x32+0+992 +repage -fill black +opaque '#AA0000' \
-    -format '%[fx:mean>0]' info:)
-  [ "$diff" = 0 ] && [ "$note" = 1 ] && break
-  [ "$SECONDS" -lt "$deadline" ] || {
-    cp full_paused.png fail_full_paused.png
-    fail "Pause in full screen: no note below the screen (difference ${diff:-}, red in the bar: ${note:-})"
-  }
-  sleep 0.1
-done
+expect_shot full_paused.png full_paused "Pause in full screen: no note below the screen"
 xdotool key Pause
-deadline=$((SECONDS + timeout_s))
-while :; do
-  shoot full.png
-  bars=$(convert full.png \( -size 1280x960 xc:black \) -geometry +0+32 -composite \
-    -format '%[max]' info:)
-  [ "$bars" = 0 ] && break
-  [ "$SECONDS" -lt "$deadline" ] || fail "Pause again in full screen: the note stayed"
-  sleep 0.1
-done
+expect_shot full.png full_unpaused "Pause again in full screen: the note stayed"
 if [ -n "${ZIRP_SMOKE_PICTURES:-}" ]; then
   mkdir -p "$ZIRP_SMOKE_PICTURES"
   cp full_paused.png "$ZIRP_SMOKE_PICTURES/"
@@ -469,27 +476,16 @@ diff=$(compare -metric AE screen_small.png ref0.png null: 2>&1 || true)
 # Full screen keeps the panel beside the letterboxed screen: on 1280 x 1024 the pair is
 # 1280 x 640 (the screen 853 wide), 192 black rows above and below; paused, the panel's
 # hint (white on red) says it.
+panel_full_paused() {
+  shot_size "$1" 1280x1024 && shot_screen "$1" 853x640+0+192 &&
+    shot_black_around "$1" 1280x640 +0+192 && shot_red "$1" 427x640+853+192 ||
+    return 1
+  [ "$(convert "$1" -format '%[hex:p{1270,820}]' info:)" = 0000AA ] || { why="no blue panel"; return 1; }
+}
 xdotool key F11
 xdotool key Pause
-deadline=$((SECONDS + timeout_s))
-while :; do
-  shoot panel_full.png
-  if [ "$(identify -format '%wx%h' panel_full.png)" = 1280x1024 ]; then
-    convert panel_full.png -crop 853x640+0+192 +repage -sample 640x400! full_small.png
-    diff=$(compare -metric AE full_small.png ref0.png null: 2>&1 || true)
-    panel=$(convert panel_full.png -format '%[hex:p{1270,820}]' info:)
-    hint=$(convert panel_full.png -crop 427x640+853+192 +repage -fill black +opaque '#AA0000' \
-      -format '%[fx:mean>0]' info:)
-    bars=$(convert panel_full.png \( -size 1280x640 xc:black \) -geometry +0+192 -composite \
-      -format '%[max]' info:)
-    [ "$diff" = 0 ] && [ "$panel" = 0000AA ] && [ "$hint" = 1 ] && [ "$bars" = 0 ] && break
-  fi
-  [ "$SECONDS" -lt "$deadline" ] || {
-    cp panel_full.png fail_panel_full.png
-    fail "--panel, F11, Pause: no exact screen with the paused panel beside it (difference ${diff:-}, panel ${panel:-}, red hint ${hint:-}, bars ${bars:-})"
-  }
-  sleep 0.1
-done
+expect_shot panel_full.png panel_full_paused \
+  "--panel, F11, Pause: no exact screen with the paused panel beside it"
 xdotool key Pause
 xdotool key F11
 echo "xvfb_smoke: --panel, F11: the screen letterboxed with the panel beside it, exact; paused, the panel says so"

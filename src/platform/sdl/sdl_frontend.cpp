@@ -481,7 +481,7 @@ void SdlFrontend::showFrame(const Frame& frame) {
                 static_cast<std::uint32_t*>(paint->pixels), paint->pitch / 4);
     const PixelRect target = targetRect(scaler_, rect);
     if (target.width > 0 && target.height > 0) {
-      windowRects_.push_back({target.x, target.y, target.width, target.height});
+      windowRects_.push_back(sdlRect(target));
     }
   }
   if (!frame.note.empty() && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
