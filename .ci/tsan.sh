@@ -29,6 +29,20 @@ for run in "all --chirps 300000" "plane8 --chirps 100000" "sequence --chirps 100
   echo "tsan: batch $mode clean"
 done
 
+# Without a plot the phase sums run on a thread of their own behind the statistics' one,
+# feeding the timeline's writer; a timeline that cannot be written stops all three.
+for run in "all --chirps 100000" "ca2 --steps 1000"; do
+  read -r mode length count <<<"$run"
+  "$dir/zirpenchor-batch" --mode "$mode" --seed 3 "$length" "$count" --events none \
+    --summary s.csv --timeline t.csv --individuals i.csv --pairs p.csv
+  echo "tsan: batch $mode without plot clean"
+done
+status=0
+"$dir/zirpenchor-batch" --mode all --seed 3 --chirps 30000 --events none --summary s.csv \
+  --timeline /dev/full 2>/dev/null || status=$?
+[ "$status" -eq 1 ] || { echo "tsan: a timeline to /dev/full gave exit $status"; exit 1; }
+echo "tsan: failed timeline clean"
+
 display=:$((90 + RANDOM % 100))
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!

@@ -138,7 +138,8 @@ void RowWorkerDeleter<Row>::operator()(RowWorker<Row>* worker) const {
   delete worker;
 }
 
-// The kinds handed over: the run's onsets, and the timeline's samples to their writer.
+// The kinds handed over: the run's onsets, the released onsets to the phase sums, and the
+// timeline's samples to their writer.
 #define ZIRP_ROW_WORKER(Row)                                             \
   template struct RowWorkerDeleter<Row>;                                 \
   template RowWorkerPtr<Row> startRowWorker<Row>(RowBlockConsumer<Row>); \
@@ -146,6 +147,7 @@ void RowWorkerDeleter<Row>::operator()(RowWorker<Row>* worker) const {
   template bool rowWorkerFailed<Row>(const RowWorker<Row>&);             \
   template void stopRowWorker<Row>(RowWorkerPtr<Row>&, bool);
 ZIRP_ROW_WORKER(OnsetRow)
+ZIRP_ROW_WORKER(PhaseStep)
 ZIRP_ROW_WORKER(OrderSample)
 #undef ZIRP_ROW_WORKER
 

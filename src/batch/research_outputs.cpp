@@ -191,6 +191,8 @@ void writeTimelineRow(CsvWriter& timeline, const OrderSample& sample) {
 }
 
 // Once the settings are in place: the statistics, the plot and the headers.
+bool timelineFine(const ResearchOutputs& o);
+
 void beginRun(ResearchOutputs& o, int individualCount, bool grid) {
   StatsSettings settings;
   settings.individualCount = individualCount;
@@ -229,7 +231,22 @@ void beginRun(ResearchOutputs& o, int individualCount, bool grid) {
   }
   o.feedStats = outputOpen(o.summary) || outputOpen(o.individuals) || outputOpen(o.timeline) ||
                 outputOpen(o.pairs) || o.plot != nullptr;
-  startChorusStats(o.stats, settings, std::move(samples));
+  // Not with a plot: it takes both the onsets and the samples, on one thread.
+  if (o.feedStats && !o.plot && std::thread::hardware_concurrency() > 3) {
+    ChorusStats* const phases = &o.phases;
+    o.phaseWorker = startRowWorker<PhaseStep>([phases, &o](std::span<const PhaseStep> steps) {
+      for (const PhaseStep& step : steps) addPhaseStep(*phases, step);
+      return timelineFine(o);
+    });
+  }
+  if (o.phaseWorker) {
+    startChorusStats(o.phases, settings, std::move(samples));
+    startChorusStats(o.stats, settings, {});
+    RowWorker<PhaseStep>* const phaseWorker = o.phaseWorker.get();
+    o.stats.phaseSink = [phaseWorker](const PhaseStep& step) { handRow(*phaseWorker, step); };
+  } else {
+    startChorusStats(o.stats, settings, std::move(samples));
+  }
   if (o.plot) startRunPlot(*o.plot, individualCount, !grid);
   if (outputOpen(o.events)) {
     csvRaw(o.events.csv, grid ? "time_ms,row,column,onset_ms\n" : "time_ms,individual\n");
@@ -245,9 +262,15 @@ bool timelineFine(const ResearchOutputs& o) {
   return o.timelineWriter ? !rowWorkerFailed(*o.timelineWriter) : !csvFailed(o.timeline.csv);
 }
 
+// Whether what the worker's statistics write is still fine, asked on the worker: with the
+// phase sums on their own thread, the timeline is fed from there.
+bool statsFine(const ResearchOutputs& o) {
+  return o.phaseWorker ? !rowWorkerFailed(*o.phaseWorker) : timelineFine(o);
+}
+
 bool anyFailed(const ResearchOutputs& o) {
   if (o.worker) return csvFailed(o.events.csv) || onsetWorkerFailed(*o.worker);
-  return csvFailed(o.events.csv) || csvFailed(o.summary.csv) || !timelineFine(o) ||
+  return csvFailed(o.events.csv) || csvFailed(o.summary.csv) || !statsFine(o) ||
          csvFailed(o.individuals.csv) || csvFailed(o.pairs.csv);
 }
 
@@ -268,7 +291,7 @@ void startWorker(ResearchOutputs& o) {
       if (feedStats) addOnset(o.stats, onset.timeMs, onset.individual);
       if (plot) plotOnset(*plot, onset.timeMs, onset.individual);
     }
-    return timelineFine(o);
+    return statsFine(o);
   });
 }
 
@@ -292,7 +315,7 @@ void startGridWorker(ResearchOutputs& o) {
           if (plot) plotActivity(*plot, row.timeMs, row.value);
         }
         flush();
-        return timelineFine(o);
+        return statsFine(o);
       });
 }
 
@@ -392,6 +415,10 @@ bool finishResearchOutputs(ResearchOutputs& o, std::string& error) {
   if (!o.stepOnsets.empty()) addOnsets(o.stats, o.stepOnsets);
   o.stepOnsets.clear();
   finishChorusStats(o.stats);
+  if (o.phaseWorker) {
+    stopRowWorker(o.phaseWorker, false);
+    finishPhaseStats(o.stats, o.phases);
+  }
   stopRowWorker(o.timelineWriter, false);  // the last samples came with the finish
   if (outputOpen(o.summary)) writeSummary(o);
   if (outputOpen(o.individuals)) writeIndividuals(o);
@@ -439,6 +466,7 @@ bool finishResearchOutputs(ResearchOutputs& o, std::string& error) {
 void discardResearchOutputs(ResearchOutputs& o) {
   endProgress(o.progress);
   stopOnsetWorker(o.worker, true);
+  stopRowWorker(o.phaseWorker, true);
   stopRowWorker(o.timelineWriter, true);
   for (OutputFile* f : {&o.events, &o.summary, &o.timeline, &o.individuals, &o.pairs}) {
     discardOutput(*f);

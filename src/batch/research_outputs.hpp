@@ -60,6 +60,11 @@ struct ResearchOutputs {
   // shortest texts cost about as much as the statistics of an onset. Before the worker,
   // which hands it rows, so that it is destroyed after it.
   RowWorkerPtr<OrderSample> timelineWriter;
+  // Where a fourth core is free, the phase sums and what is made of the samples go on in
+  // `phases` on a thread of their own behind the worker's bookkeeping (which is `stats`);
+  // after the timeline's writer, which it hands samples, and before the worker.
+  alignas(64) ChorusStats phases;
+  RowWorkerPtr<PhaseStep> phaseWorker;
   // Computes the statistics and the plot beside the run, when there is a core for it.
   OnsetWorkerPtr worker;
   ResearchOutputs();

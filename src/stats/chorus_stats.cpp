@@ -119,11 +119,8 @@ void addPairSamples(ChorusStats& stats, std::int64_t sample) {
   }
 }
 
-void handOnComplete(ChorusStats& stats) {
+void handOnComplete(ChorusStats& stats, std::int64_t completeBelow) {
   const int count = stats.settings.individualCount;
-  if (stats.seenIndividuals < count) return;
-  // Complete: before the earliest of the individuals' last onsets.
-  const std::int64_t completeBelow = stats.individuals[stats.lastFirst].nextSample;
   for (; stats.firstWaiting < std::min(completeBelow, stats.nextSample); ++stats.firstWaiting) {
     const WaitingSums& sums = waitingAt(stats, stats.firstWaiting);
     if (!stats.settings.neighbours.empty() &&
@@ -517,8 +514,14 @@ void release(ChorusStats& stats, const ChorusStats::Onset& onset) {
   countInCluster(stats, onset.timeMs, onset.individual);
 
   const bool listed = one.seen;
-  const std::int64_t previousNext = one.nextSample;
+  PhaseStep step;
+  step.fromMs = one.lastOnsetMs;
+  step.toMs = onset.timeMs;
+  step.first = one.nextSample;
   one.nextSample = sampleAtOrAfter(onset.timeMs, stats.settings.sampleMs);
+  step.end = one.nextSample;
+  step.individual = onset.individual;
+  step.seen = one.seen;
   if (one.seen) {
     const std::int64_t interval = onset.timeMs - one.lastOnsetMs;
     addInterval(stats.allIntervals, interval);
@@ -527,18 +530,21 @@ void release(ChorusStats& stats, const ChorusStats::Onset& onset) {
       addInterval(one.intervals, interval);
       addInterval(stats.intervals, interval);
     }
-    samplePhases(stats, one, one.lastOnsetMs, onset.timeMs, previousNext, one.nextSample);
   } else {
     one.seen = true;
     ++stats.seenIndividuals;
-    // Before this onset the individual has no phase: no earlier sample is in the span.
-    if (stats.seenIndividuals == 1) stats.firstWaiting = stats.nextSample = one.nextSample;
-    stats.firstWaiting = std::max(stats.firstWaiting, one.nextSample);
-    stats.nextSample = std::max(stats.nextSample, stats.firstWaiting);
+    step.firstSeen = stats.seenIndividuals == 1;
   }
   one.lastOnsetMs = onset.timeMs;
   moveToLast(stats, onset.individual, listed);
-  handOnComplete(stats);
+  step.allSeen = stats.seenIndividuals == stats.settings.individualCount;
+  // Complete: before the earliest of the individuals' last onsets.
+  if (step.allSeen) step.completeBelow = stats.individuals[stats.lastFirst].nextSample;
+  if (stats.phaseSink) {
+    stats.phaseSink(step);
+  } else {
+    addPhaseStep(stats, step);
+  }
 }
 
 void releaseFirst(ChorusStats& stats) {
@@ -548,6 +554,42 @@ void releaseFirst(ChorusStats& stats) {
 }
 
 }  // namespace
+
+void addPhaseStep(ChorusStats& phases, const PhaseStep& step) {
+  if (step.seen) {
+    samplePhases(phases, phases.individuals[static_cast<std::size_t>(step.individual)], step.fromMs,
+                 step.toMs, step.first, step.end);
+  } else {
+    // Before this onset the individual has no phase: no earlier sample is in the span.
+    if (step.firstSeen) phases.firstWaiting = phases.nextSample = step.end;
+    phases.firstWaiting = std::max(phases.firstWaiting, step.end);
+    phases.nextSample = std::max(phases.nextSample, phases.firstWaiting);
+  }
+  if (step.allSeen) handOnComplete(phases, step.completeBelow);
+}
+
+void finishPhaseStats(ChorusStats& stats, ChorusStats& phases) {
+  phases.firstWaiting = phases.nextSample;
+  closeStretch(phases);
+  stats.waitingSums = std::move(phases.waitingSums);
+  stats.firstWaiting = phases.firstWaiting;
+  stats.nextSample = phases.nextSample;
+  stats.droppedSamples = phases.droppedSamples;
+  stats.phasors = std::move(phases.phasors);
+  stats.pairs = std::move(phases.pairs);
+  stats.localOrderSums = std::move(phases.localOrderSums);
+  stats.samples = phases.samples;
+  stats.meanSamples = phases.meanSamples;
+  stats.r1Sum = phases.r1Sum;
+  stats.r2Sum = phases.r2Sum;
+  stats.lastR1 = phases.lastR1;
+  stats.lastR2 = phases.lastR2;
+  stats.samplesAtLevel = phases.samplesAtLevel;
+  stats.groupSamples = phases.groupSamples;
+  stats.atLevel = phases.atLevel;
+  stats.stretch = phases.stretch;
+  stats.longestStretches = std::move(phases.longestStretches);
+}
 
 void addInterval(IntervalMoments& moments, std::int64_t intervalMs) {
   ++moments.count;
@@ -681,6 +723,7 @@ void addOnsets(ChorusStats& stats, std::span<const ChorusStats::Onset> onsets) {
 
 void finishChorusStats(ChorusStats& stats) {
   while (!stats.pending.empty()) releaseFirst(stats);
+  if (stats.phaseSink) return;  // the samples end in finishPhaseStats
   stats.firstWaiting = stats.nextSample;
   closeStretch(stats);
 }

@@ -95,6 +95,19 @@ struct OrderSample {
 };
 using OrderSampleSink = std::function<void(const OrderSample&)>;
 
+// What the phase sums take of one released onset, so that they can be computed on a thread
+// of their own behind the bookkeeping, in release order.
+struct PhaseStep {
+  std::int64_t fromMs = 0, toMs = 0;  // the individual's interval, when `seen` before
+  std::int64_t first = 0, end = 0;    // its samples: numbers first up to (not including) end
+  std::int64_t completeBelow = 0;     // samples before this number are complete, if allSeen
+  std::int32_t individual = 0;
+  bool seen = false;       // the individual had an onset before
+  bool firstSeen = false;  // the first onset of the run
+  bool allSeen = false;    // every individual has had an onset
+};
+using PhaseStepSink = std::function<void(const PhaseStep&)>;
+
 // How the phases are added into the waiting samples: with pairs of doubles, or with the
 // processor's wider vectors. Each gives the same sums to the bit.
 enum class TurningWidth { Pairs, Avx2, Avx512 };
@@ -105,6 +118,9 @@ struct ChorusStats {
   StatsSettings settings;
   OrderSampleSink sampleSink;                  // may be empty
   TurningWidth turning = TurningWidth::Pairs;  // startChorusStats takes the widest
+  // When set, every released onset's phase sums go here instead (to addPhaseStep on a
+  // second record, whose samples finishPhaseStats brings back), and so do the samples.
+  PhaseStepSink phaseSink;
 
   // Per individual, index 0 unused.
   std::vector<IndividualStats> individuals;
@@ -199,6 +215,12 @@ void addOnsets(ChorusStats& stats, std::span<const ChorusStats::Onset> onsets);
 // Sorts in what is still buffered; samples still waiting lie outside the span where every
 // phase is defined and are dropped.
 void finishChorusStats(ChorusStats& stats);
+
+// The phase sums, samples and everything made of samples for one released onset.
+void addPhaseStep(ChorusStats& phases, const PhaseStep& step);
+// After finishChorusStats of a record with a phaseSink and the last step added to
+// `phases`: ends the samples there and moves what was made of them into `stats`.
+void finishPhaseStats(ChorusStats& stats, ChorusStats& phases);
 
 // Leads over the clusters of two or more; 0 when there were none.
 double leaderShare(const ChorusStats& stats, int individual);

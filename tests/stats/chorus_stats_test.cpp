@@ -399,6 +399,93 @@ TEST(ChorusStats, EveryVectorWidthGivesTheSameBits) {
   }
 }
 
+TEST(ChorusStats, PhaseSumsHandedOnGiveTheSameResults) {
+  // The phase sums on a second record, fed the released onsets' steps, must leave every
+  // sample and everything made of samples as the one record does alone: late and
+  // reordered onsets, a burn-in, pairs and local order, and a silence that drops samples.
+  struct Case {
+    const char* name;
+    int count;
+    std::vector<Onset> onsets;
+    std::int64_t sampleMs, burnInMs, reorderMs;
+    bool neighbours;
+  };
+  std::vector<Onset> silent = irregular(3, 20, 900, 200, 7);
+  for (Onset& o : silent) {
+    if (o.individual == 2 && o.timeMs > 3000) o.timeMs += 300000;  // longer than the ring
+  }
+  std::sort(silent.begin(), silent.end(), [](const Onset& a, const Onset& b) {
+    return a.timeMs != b.timeMs ? a.timeMs < b.timeMs : a.individual < b.individual;
+  });
+  std::vector<Onset> swapped = irregular(6, 80, 20, 900, 13);
+  for (std::size_t k = 0; k + 1 < swapped.size(); k += 2) std::swap(swapped[k], swapped[k + 1]);
+  const std::vector<Case> cases{
+      {"a chorus of 37 near 2 s", 37, irregular(37, 40, 1500, 1000, 5), 100, 0, 600000, false},
+      {"reordered, some late, burn-in", 6, swapped, 7, 4000, 30, true},
+      {"pairs of 5, 3 ms to 3 s", 5, irregular(5, 60, 3, 3000, 11), 7, 2000, 600000, true},
+      {"a silence that drops samples", 3, silent, 1, 0, 600000, false},
+  };
+  for (const Case& c : cases) {
+    StatsSettings settings = settingsFor(c.count);
+    settings.sampleMs = c.sampleMs;
+    settings.burnInMs = c.burnInMs;
+    settings.reorderMs = c.reorderMs;
+    if (c.neighbours) {
+      settings.neighbours.assign(static_cast<std::size_t>(c.count) + 1, {});
+      for (int i = 1; i <= c.count; ++i) {
+        for (int j = 1; j <= c.count; ++j) {
+          if (j != i) settings.neighbours[static_cast<std::size_t>(i)].push_back(j);
+        }
+      }
+    }
+    std::vector<OrderSample> alone, split;
+    ChorusStats one, booked, phases;
+    startChorusStats(one, settings, [&alone](const OrderSample& s) { alone.push_back(s); });
+    startChorusStats(phases, settings, [&split](const OrderSample& s) { split.push_back(s); });
+    startChorusStats(booked, settings, {});
+    booked.phaseSink = [&phases](const PhaseStep& step) { addPhaseStep(phases, step); };
+    for (const Onset& o : c.onsets) {
+      addOnset(one, o.timeMs, o.individual);
+      addOnset(booked, o.timeMs, o.individual);
+    }
+    finishChorusStats(one);
+    finishChorusStats(booked);
+    finishPhaseStats(booked, phases);
+    const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+    ASSERT_GT(alone.size(), 10u) << c.name;
+    ASSERT_EQ(split.size(), alone.size()) << c.name;
+    for (std::size_t k = 0; k < alone.size(); ++k) {
+      ASSERT_EQ(split[k].timeMs, alone[k].timeMs) << c.name;
+      ASSERT_EQ(bits(split[k].orderParameter), bits(alone[k].orderParameter)) << c.name;
+      ASSERT_EQ(bits(split[k].r2), bits(alone[k].r2)) << c.name;
+    }
+    EXPECT_EQ(booked.lateOnsets, one.lateOnsets) << c.name;
+    EXPECT_EQ(booked.droppedSamples, one.droppedSamples) << c.name;
+    EXPECT_EQ(booked.samples, one.samples) << c.name;
+    EXPECT_EQ(booked.meanSamples, one.meanSamples) << c.name;
+    EXPECT_EQ(bits(booked.r1Sum), bits(one.r1Sum)) << c.name;
+    EXPECT_EQ(bits(booked.r2Sum), bits(one.r2Sum)) << c.name;
+    EXPECT_EQ(bits(booked.lastR1), bits(one.lastR1)) << c.name;
+    EXPECT_EQ(booked.samplesAtLevel, one.samplesAtLevel) << c.name;
+    EXPECT_EQ(booked.groupSamples, one.groupSamples) << c.name;
+    std::int64_t a = -1, b = -1;
+    EXPECT_EQ(firstPassage(booked, a), firstPassage(one, b)) << c.name;
+    EXPECT_EQ(a, b) << c.name;
+    EXPECT_EQ(lastEntry(booked, a), lastEntry(one, b)) << c.name;
+    EXPECT_EQ(a, b) << c.name;
+    EXPECT_EQ(booked.longestStretches.size(), one.longestStretches.size()) << c.name;
+    ASSERT_EQ(booked.pairs.size(), one.pairs.size()) << c.name;
+    for (std::size_t k = 0; k < one.pairs.size(); ++k) {
+      EXPECT_EQ(bits(booked.pairs[k].cosSum), bits(one.pairs[k].cosSum)) << c.name;
+      EXPECT_EQ(bits(booked.pairs[k].sinSum), bits(one.pairs[k].sinSum)) << c.name;
+    }
+    ASSERT_EQ(booked.localOrderSums.size(), one.localOrderSums.size()) << c.name;
+    for (std::size_t k = 0; k < one.localOrderSums.size(); ++k) {
+      EXPECT_EQ(bits(booked.localOrderSums[k]), bits(one.localOrderSums[k])) << c.name;
+    }
+  }
+}
+
 TEST(ChorusStats, TwoGroupsInAntiphaseAreOrderedInR2) {
   // Sixteen individuals in two groups half a period apart, a few ms spread in each.
   std::vector<std::int64_t> offsets;
