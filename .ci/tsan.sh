@@ -29,9 +29,10 @@ for run in "all --chirps 300000" "plane8 --chirps 100000" "sequence --chirps 100
   echo "tsan: batch $mode clean"
 done
 
-# Without a plot the phase sums run on a thread of their own behind the statistics' one,
-# feeding the timeline's writer; a timeline that cannot be written stops all three.
-for run in "all --chirps 100000" "ca2 --steps 1000"; do
+# Without a plot the chorus modes' phase sums run on a thread of their own behind the
+# statistics' one, feeding the timeline's writer; a timeline that cannot be written stops
+# all three.
+for run in "all --chirps 100000" "line --chirps 50000"; do
   read -r mode length count <<<"$run"
   "$dir/zirpenchor-batch" --mode "$mode" --seed 3 "$length" "$count" --events none \
     --summary s.csv --timeline t.csv --individuals i.csv --pairs p.csv

@@ -231,8 +231,9 @@ void beginRun(ResearchOutputs& o, int individualCount, bool grid) {
   }
   o.feedStats = outputOpen(o.summary) || outputOpen(o.individuals) || outputOpen(o.timeline) ||
                 outputOpen(o.pairs) || o.plot != nullptr;
-  // Not with a plot: it takes both the onsets and the samples, on one thread.
-  if (o.feedStats && !o.plot && std::thread::hardware_concurrency() > 3) {
+  // Not with a plot, which takes both the onsets and the samples on one thread; not for the
+  // automaton, whose statistics keep up with it on one thread.
+  if (o.feedStats && !o.plot && !grid && std::thread::hardware_concurrency() > 3) {
     ChorusStats* const phases = &o.phases;
     o.phaseWorker = startRowWorker<PhaseStep>([phases, &o](std::span<const PhaseStep> steps) {
       for (const PhaseStep& step : steps) addPhaseStep(*phases, step);

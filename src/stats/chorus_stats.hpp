@@ -118,9 +118,6 @@ struct ChorusStats {
   StatsSettings settings;
   OrderSampleSink sampleSink;                  // may be empty
   TurningWidth turning = TurningWidth::Pairs;  // startChorusStats takes the widest
-  // When set, every released onset's phase sums go here instead (to addPhaseStep on a
-  // second record, whose samples finishPhaseStats brings back), and so do the samples.
-  PhaseStepSink phaseSink;
 
   // Per individual, index 0 unused.
   std::vector<IndividualStats> individuals;
@@ -195,6 +192,10 @@ struct ChorusStats {
   bool atLevel = false;
   Stretch stretch{0, 0};
   std::vector<Stretch> longestStretches;
+  // When set, every released onset's phase sums go here instead (to addPhaseStep on a
+  // second record, whose samples finishPhaseStats brings back), and so do the samples.
+  // Last, so that the members every onset reads keep their places.
+  PhaseStepSink phaseSink;
 };
 
 // Samples kept waiting at most; a longer silence of one individual drops the oldest ones.
