@@ -4,11 +4,17 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
+
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "stats/chorus_stats.hpp"
 
@@ -22,16 +28,56 @@ constexpr std::size_t kWorkerBlocksWaiting = 4;
 
 }  // namespace
 
+// One block of rows: storage for kWorkerBlock of them, `count` written.
+template <class Row>
+struct RowBlock {
+  std::unique_ptr<Row[]> rows;
+  std::size_t count = 0;
+};
+
+namespace {
+
+template <class Row>
+RowBlock<Row> newRowBlock() {
+  return {std::make_unique<Row[]>(kWorkerBlock), 0};
+}
+
+// The run writes each row with stores that pass the cache by: the worker's core reads the
+// block next, and a plain store to a line that core last held waits for the line to come
+// back, which cost the run about as much as its own work.
+template <class Row>
+void storeRow(Row* to, const Row& row) {
+#if defined(__SSE2__) && defined(__x86_64__)
+  static_assert(sizeof(Row) % 8 == 0);
+  long long words[sizeof(Row) / 8];
+  std::memcpy(words, &row, sizeof(Row));
+  for (std::size_t k = 0; k < sizeof(Row) / 8; ++k) {
+    _mm_stream_si64(reinterpret_cast<long long*>(to) + k, words[k]);
+  }
+#else
+  *to = row;
+#endif
+}
+
+// Such stores are not ordered with the hand-over that follows them unless fenced.
+void fenceRows() {
+#if defined(__SSE2__) && defined(__x86_64__)
+  _mm_sfence();
+#endif
+}
+
+}  // namespace
+
 template <class Row>
 struct RowWorker {
   RowBlockConsumer<Row> consume;
   std::mutex mutex;
   std::condition_variable changed;
-  std::deque<std::vector<Row>> handed;  // full blocks, oldest first
-  std::vector<std::vector<Row>> spare;  // emptied blocks, to be filled again
-  bool closing = false;                 // no more blocks come
-  bool cancelled = false;               // and those waiting are not wanted
-  std::vector<Row> filling;             // the run's side: the block being filled
+  std::deque<RowBlock<Row>> handed;  // full blocks, oldest first
+  std::vector<RowBlock<Row>> spare;  // emptied blocks, to be filled again
+  bool closing = false;              // no more blocks come
+  bool cancelled = false;            // and those waiting are not wanted
+  RowBlock<Row> filling;             // the run's side: the block being filled
   std::atomic<bool> outputFailed{false};
   std::exception_ptr failure;  // read once the thread has ended
   std::thread thread;
@@ -42,7 +88,7 @@ namespace {
 template <class Row>
 void workOnBlocks(RowWorker<Row>& w) {
   for (;;) {
-    std::vector<Row> block;
+    RowBlock<Row> block;
     {
       std::unique_lock lock(w.mutex);
       w.changed.wait(lock, [&w] { return !w.handed.empty() || w.closing; });
@@ -53,12 +99,14 @@ void workOnBlocks(RowWorker<Row>& w) {
     w.changed.notify_all();
     if (!w.failure) {
       try {
-        if (!w.consume(block)) w.outputFailed.store(true, std::memory_order_relaxed);
+        if (!w.consume(std::span<const Row>(block.rows.get(), block.count))) {
+          w.outputFailed.store(true, std::memory_order_relaxed);
+        }
       } catch (...) {
         w.failure = std::current_exception();
       }
     }
-    block.clear();
+    block.count = 0;
     std::lock_guard lock(w.mutex);
     w.spare.push_back(std::move(block));
   }
@@ -66,7 +114,8 @@ void workOnBlocks(RowWorker<Row>& w) {
 
 template <class Row>
 void handOverBlock(RowWorker<Row>& w) {
-  std::vector<Row> next;
+  RowBlock<Row> next;
+  fenceRows();
   {
     std::unique_lock lock(w.mutex);
     w.changed.wait(lock, [&w] { return w.handed.size() < kWorkerBlocksWaiting; });
@@ -77,7 +126,8 @@ void handOverBlock(RowWorker<Row>& w) {
     }
   }
   w.changed.notify_all();
-  next.reserve(kWorkerBlock);
+  if (!next.rows) next = newRowBlock<Row>();
+  next.count = 0;
   w.filling = std::move(next);
 }
 
@@ -87,7 +137,7 @@ template <class Row>
 RowWorkerPtr<Row> startRowWorker(RowBlockConsumer<Row> consume) {
   RowWorkerPtr<Row> worker(new RowWorker<Row>);
   worker->consume = std::move(consume);
-  worker->filling.reserve(kWorkerBlock);
+  worker->filling = newRowBlock<Row>();
   try {
     RowWorker<Row>* const w = worker.get();
     worker->thread = std::thread([w] { workOnBlocks(*w); });
@@ -99,8 +149,8 @@ RowWorkerPtr<Row> startRowWorker(RowBlockConsumer<Row> consume) {
 
 template <class Row>
 void handRow(RowWorker<Row>& w, const Row& row) {
-  w.filling.push_back(row);
-  if (w.filling.size() == kWorkerBlock) handOverBlock(w);
+  storeRow(w.filling.rows.get() + w.filling.count, row);
+  if (++w.filling.count == kWorkerBlock) handOverBlock(w);
 }
 
 template <class Row>
@@ -112,7 +162,7 @@ template <class Row>
 void stopRowWorker(RowWorkerPtr<Row>& worker, bool cancel) {
   if (!worker) return;
   RowWorker<Row>& w = *worker;
-  if (!cancel && !w.filling.empty()) handOverBlock(w);
+  if (!cancel && w.filling.count != 0) handOverBlock(w);
   {
     std::lock_guard lock(w.mutex);
     w.closing = true;
