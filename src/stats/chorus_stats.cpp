@@ -119,7 +119,7 @@ void addPairSamples(ChorusStats& stats, std::int64_t sample) {
   }
 }
 
-void handOnComplete(ChorusStats& stats, std::int64_t completeBelow) {
+[[gnu::always_inline]] inline void handOnComplete(ChorusStats& stats, std::int64_t completeBelow) {
   const int count = stats.settings.individualCount;
   for (; stats.firstWaiting < std::min(completeBelow, stats.nextSample); ++stats.firstWaiting) {
     const WaitingSums& sums = waitingAt(stats, stats.firstWaiting);
@@ -155,7 +155,7 @@ void growRing(ChorusStats& stats) {
 void clearWaiting(ChorusStats& stats, std::int64_t sample);
 
 // Makes samples wait up to (not including) number `until`.
-void extendWaiting(ChorusStats& stats, std::int64_t until) {
+[[gnu::always_inline]] inline void extendWaiting(ChorusStats& stats, std::int64_t until) {
   for (; stats.nextSample < until; ++stats.nextSample) {
     if (waitingSamples(stats) == kMaxWaitingSamples) {
       ++stats.firstWaiting;
@@ -344,8 +344,9 @@ using Oct = double __attribute__((vector_size(64)));
   std::memcpy(static_cast<void*>(pair), &sum, sizeof sum);
 }
 
-void addTurningAs(TurningWidth width, WaitingSums* sums, std::size_t count, WaitingSums& z,
-                  const IndividualStats& one, bool oddSlot) {
+[[gnu::always_inline]] inline void addTurningAs(TurningWidth width, WaitingSums* sums,
+                                                std::size_t count, WaitingSums& z,
+                                                const IndividualStats& one, bool oddSlot) {
   switch (width) {
     case TurningWidth::Avx512:
       addTurningWidest(sums, count, z, one.turnCos, one.turnSin, oddSlot);
@@ -385,8 +386,9 @@ void startTurn(IndividualStats& one, std::int64_t spanMs, std::int64_t sampleMs)
 // `first` up to (not including) `end`, at every one of them that waits. The phase grows by
 // the same step from sample to sample, so e^(2 pi i phase) turns by one fixed rotation;
 // it is computed afresh every kAnchorSteps so that rounding cannot build up.
-void samplePhases(ChorusStats& stats, IndividualStats& one, std::int64_t fromMs, std::int64_t toMs,
-                  std::int64_t first, std::int64_t end) {
+[[gnu::always_inline]] inline void samplePhases(ChorusStats& stats, IndividualStats& one,
+                                                std::int64_t fromMs, std::int64_t toMs,
+                                                std::int64_t first, std::int64_t end) {
   constexpr std::int64_t kAnchorSteps = 64;
   extendWaiting(stats, end);
   first = std::max(first, stats.firstWaiting);
@@ -505,14 +507,25 @@ void countForMedian(ChorusStats& stats, std::int64_t intervalMs) {
   }
 }
 
-void release(ChorusStats& stats, const ChorusStats::Onset& onset) {
+// What every released onset adds to the counts: the cluster, and the interval it closes.
+void countReleased(ChorusStats& stats, IndividualStats& one, const ChorusStats::Onset& onset) {
   stats.released = true;
   stats.lastReleased = onset;
   ++stats.chirps;
-  IndividualStats& one = stats.individuals[onset.individual];
   ++one.chirps;
   countInCluster(stats, onset.timeMs, onset.individual);
+  if (!one.seen) return;
+  const std::int64_t interval = onset.timeMs - one.lastOnsetMs;
+  addInterval(stats.allIntervals, interval);
+  countForMedian(stats, interval);
+  if (onset.timeMs >= stats.settings.burnInMs) {
+    addInterval(one.intervals, interval);
+    addInterval(stats.intervals, interval);
+  }
+}
 
+// With the phase sums elsewhere: what they need of the onset goes to the sink.
+void releaseToPhaseSink(ChorusStats& stats, IndividualStats& one, const ChorusStats::Onset& onset) {
   const bool listed = one.seen;
   PhaseStep step;
   step.fromMs = one.lastOnsetMs;
@@ -522,15 +535,7 @@ void release(ChorusStats& stats, const ChorusStats::Onset& onset) {
   step.end = one.nextSample;
   step.individual = onset.individual;
   step.seen = one.seen;
-  if (one.seen) {
-    const std::int64_t interval = onset.timeMs - one.lastOnsetMs;
-    addInterval(stats.allIntervals, interval);
-    countForMedian(stats, interval);
-    if (onset.timeMs >= stats.settings.burnInMs) {
-      addInterval(one.intervals, interval);
-      addInterval(stats.intervals, interval);
-    }
-  } else {
+  if (!one.seen) {
     one.seen = true;
     ++stats.seenIndividuals;
     step.firstSeen = stats.seenIndividuals == 1;
@@ -540,10 +545,36 @@ void release(ChorusStats& stats, const ChorusStats::Onset& onset) {
   step.allSeen = stats.seenIndividuals == stats.settings.individualCount;
   // Complete: before the earliest of the individuals' last onsets.
   if (step.allSeen) step.completeBelow = stats.individuals[stats.lastFirst].nextSample;
+  stats.phaseSink(step);
+}
+
+void release(ChorusStats& stats, const ChorusStats::Onset& onset) {
+  IndividualStats& one = stats.individuals[onset.individual];
+  countReleased(stats, one, onset);
   if (stats.phaseSink) {
-    stats.phaseSink(step);
+    releaseToPhaseSink(stats, one, onset);
+    return;
+  }
+  // The phase sums here, in the same steps as addPhaseStep takes them: this is the path
+  // of one record, kept free of the step's hand-over.
+  const bool listed = one.seen;
+  const std::int64_t previousNext = one.nextSample;
+  one.nextSample = sampleAtOrAfter(onset.timeMs, stats.settings.sampleMs);
+  if (one.seen) {
+    samplePhases(stats, one, one.lastOnsetMs, onset.timeMs, previousNext, one.nextSample);
   } else {
-    addPhaseStep(stats, step);
+    one.seen = true;
+    ++stats.seenIndividuals;
+    // Before this onset the individual has no phase: no earlier sample is in the span.
+    if (stats.seenIndividuals == 1) stats.firstWaiting = stats.nextSample = one.nextSample;
+    stats.firstWaiting = std::max(stats.firstWaiting, one.nextSample);
+    stats.nextSample = std::max(stats.nextSample, stats.firstWaiting);
+  }
+  one.lastOnsetMs = onset.timeMs;
+  moveToLast(stats, onset.individual, listed);
+  // Complete: before the earliest of the individuals' last onsets.
+  if (stats.seenIndividuals == stats.settings.individualCount) {
+    handOnComplete(stats, stats.individuals[stats.lastFirst].nextSample);
   }
 }
 
