@@ -11,6 +11,11 @@
 #include "charts/chorus_charts.hpp"
 #include "model/draws.hpp"
 #include "platform/canvas.hpp"
+#include "platform/cpu_features.hpp"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace zirp {
 
@@ -226,7 +231,8 @@ GridScreenSink::GridScreenSink(const ScreenRect& gridRect, const Grid& grid)
       byPhase_(simSettings().colourByPhase),
       cells_(grid.cells),
       columns_(grid.columns),
-      memo_(static_cast<std::size_t>(grid.count)) {
+      memo_(static_cast<std::size_t>(grid.count)),
+      due_(static_cast<std::size_t>(grid.count) + kDuePadding) {
   assert(size_ >= 1);
   for (std::size_t passed = 0; passed < passedColours_.size(); ++passed) {
     const int slot = passed <= 9 ? static_cast<int>(passed) + 1 : 1;
@@ -262,33 +268,86 @@ GridScreenSink::GridScreenSink(const ScreenRect& gridRect, const Grid& grid)
       while (percentAt(x) < target) ++x;
       at[static_cast<std::size_t>(k - 1)] = x;
     }
+    at[10] = 2 * period;
   }
 }
 
-void GridScreenSink::recolour(const GridCell& cell, Millis now, PhaseMemo& memo) const {
-  const std::int32_t elapsed = wrappingSubtract(now, cell.cycleStart);
-  const std::int32_t period = cell.period;
-  const auto index = static_cast<std::uint32_t>(period - minPeriod_);
-  // From the cycle start to two periods after it the boundaries tell the colour and when
-  // it changes; elsewhere (and for a period the table lacks) the rule itself does, at
-  // every draw.
-  if (index >= bounds_.size() || elapsed < 0 || elapsed >= 2 * period) {
-    memo.cycleStart = cell.cycleStart;
-    memo.span = 0;
-    memo.passed = 0;
-    memo.colour = static_cast<std::uint8_t>(phaseColour(cellPhasePercent(cell, now)));
-    return;
+void dueMasksPlain(const Millis* due, int count, Millis now, std::uint32_t* masks) {
+  for (int c = 0; c < count; c += 32) {
+    std::uint32_t mask = 0;
+    for (int k = 0; k < 32 && c + k < count; ++k) {
+      if (wrappingSubtract(now, due[c + k]) >= 0) mask |= std::uint32_t{1} << k;
+    }
+    masks[c / 32] = mask;
   }
-  // The same cycle and a span that ran out: the boundaries passed since then, counted on
-  // from those passed at the last colour. Otherwise counted from the cycle start.
-  const PhaseBounds& at = bounds_[index];
-  int passed = memo.cycleStart == cell.cycleStart && memo.span != 0 ? memo.passed : 0;
-  while (passed < 10 && elapsed >= at[static_cast<std::size_t>(passed)]) ++passed;
-  memo.cycleStart = cell.cycleStart;
-  memo.passed = static_cast<std::uint8_t>(passed);
-  memo.colour = passedColours_[static_cast<std::size_t>(passed)];
-  memo.span =
-      static_cast<std::uint16_t>(passed < 10 ? at[static_cast<std::size_t>(passed)] : 2 * period);
+}
+
+#if defined(__x86_64__)
+
+namespace {
+
+// The bits of a run of 32 from entry c for entries before `count`.
+inline std::uint32_t withinCount(std::uint32_t mask, int c, int count) {
+  const int left = count - c;
+  return left >= 32 ? mask : mask & ((std::uint32_t{1} << left) - 1);
+}
+
+}  // namespace
+
+[[gnu::target("avx2")]] void dueMasksAvx2(const Millis* due, int count, Millis now,
+                                          std::uint32_t* masks) {
+  const __m256i at = _mm256_set1_epi32(now);
+  // The packs keep each difference's sign and interleave the four vectors by 128-bit
+  // lanes; this puts the bytes back in the order of the entries.
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  const auto* entries = reinterpret_cast<const __m256i*>(due);
+  for (int c = 0; c < count; c += 32, entries += 4) {
+    // now - due: the entries are read as the second operand, straight from memory.
+    const __m256i a = _mm256_sub_epi32(at, _mm256_loadu_si256(entries));
+    const __m256i b = _mm256_sub_epi32(at, _mm256_loadu_si256(entries + 1));
+    const __m256i d = _mm256_sub_epi32(at, _mm256_loadu_si256(entries + 2));
+    const __m256i e = _mm256_sub_epi32(at, _mm256_loadu_si256(entries + 3));
+    const __m256i bytes = _mm256_permutevar8x32_epi32(
+        _mm256_packs_epi16(_mm256_packs_epi32(a, b), _mm256_packs_epi32(d, e)), order);
+    // A sign bit set: not yet due.
+    const auto waiting = static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
+    masks[c / 32] = withinCount(~waiting, c, count);
+  }
+}
+
+[[gnu::target("avx512f")]] void dueMasksAvx512(const Millis* due, int count, Millis now,
+                                               std::uint32_t* masks) {
+  const __m512i at = _mm512_set1_epi32(now);
+  const __m512i zero = _mm512_setzero_si512();
+  for (int c = 0; c < count; c += 32) {
+    const __m512i low = _mm512_sub_epi32(at, _mm512_loadu_si512(due + c));
+    const __m512i high = _mm512_sub_epi32(at, _mm512_loadu_si512(due + c + 16));
+    const std::uint32_t mask = _mm512_cmpge_epi32_mask(low, zero) |
+                               static_cast<std::uint32_t>(_mm512_cmpge_epi32_mask(high, zero))
+                                   << 16;
+    masks[c / 32] = withinCount(mask, c, count);
+  }
+}
+
+#else
+
+void dueMasksAvx2(const Millis* due, int count, Millis now, std::uint32_t* masks) {
+  dueMasksPlain(due, count, now, masks);
+}
+void dueMasksAvx512(const Millis* due, int count, Millis now, std::uint32_t* masks) {
+  dueMasksPlain(due, count, now, masks);
+}
+
+#endif
+
+void dueMasks(const Millis* due, int count, Millis now, std::uint32_t* masks) {
+  if (gProcessorHasAvx512) {
+    dueMasksAvx512(due, count, now, masks);
+  } else if (gProcessorHasAvx2) {
+    dueMasksAvx2(due, count, now, masks);
+  } else {
+    dueMasksPlain(due, count, now, masks);
+  }
 }
 
 }  // namespace zirp

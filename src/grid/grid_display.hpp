@@ -3,6 +3,7 @@
 // with the simulated time. The screen sink is what stepGrid draws through.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstdint>
@@ -59,6 +60,17 @@ struct PlainGridSink {
   bool byPhase_;
 };
 
+// Which of the `count` entries of `due` are at or before `now` across the wrap (now - due
+// as a 32-bit number is not negative): bit k of masks[w] for entry 32 w + k, in
+// (count + 31) / 32 words, the bits from `count` on clear. The wide ones read whole runs
+// of 32 entries, up to kDuePadding past the last; dueMasks takes the widest that the
+// processor has. All give the same.
+constexpr int kDuePadding = 32;
+void dueMasks(const Millis* due, int count, Millis now, std::uint32_t* masks);
+void dueMasksPlain(const Millis* due, int count, Millis now, std::uint32_t* masks);
+void dueMasksAvx2(const Millis* due, int count, Millis now, std::uint32_t* masks);
+void dueMasksAvx512(const Millis* due, int count, Millis now, std::uint32_t* masks);
+
 // The display sink a run on screen uses, for the grid area of that run. It exists for
 // speed: with phase colouring every cell is drawn in every step, and painting a bar per
 // cell sets the pace of the run. BM_GridStep50DefaultPhase against
@@ -71,16 +83,21 @@ struct PlainGridSink {
 // Each cell keeps its colour with the elapsed time up to which it lasts; a run draws a
 // cell at times that never go back, so that colour is found again only when the cycle
 // start changes or the next boundary is passed, and then by stepping on from the last.
+// In a step, the sink is handed only the cells of full visits (see GridFollowsPhases):
+// it keeps the time at which each cell's colour can next change in one dense array, and
+// after each row a pass over that row's times finds the cells due, so a quiet cell costs
+// a fraction of a vector compare.
 struct GridScreenSink {
   GridScreenSink(const ScreenRect& gridRect, const Grid& grid);
 
   // A cell's colour while its cycle start stays `cycleStart` and its elapsed time stays
-  // below `span` (0: find it again at every draw), with the boundaries passed then.
+  // below `span` (0: find it again at every draw), with the boundaries passed then: 10
+  // also where there is none to step on to (a colour found by the rule, a chirp since).
   struct PhaseMemo {
     Millis cycleStart = 0;
     std::uint16_t span = 0;
     std::uint8_t colour = kNoColour;  // before the first draw: none, so that it paints
-    std::uint8_t passed = 0;
+    std::uint8_t passed = 10;
   };
   static constexpr std::uint8_t kNoColour = 0xFF;
 
@@ -98,21 +115,34 @@ struct GridScreenSink {
           byPhase_(sink.byPhase_),
           columns_(sink.columns_),
           memo_(sink.memo_.data()),
-          sink_(&sink) {
+          due_(sink.due_.data()),
+          cells_(sink.cells_),
+          now_(sink.now_),
+          sink_(&sink),
+          firstSquare_(rowStride_ + size_) {
       assert(Size == 0 || Size == size_);
     }
 
+    // A full visit of the step, which follows the rows (followRow): only a cycle start the
+    // visit moved needs the colour now; one that ran out of its span is the pass's.
     void drawCellPhase(const GridCell& cell, int column, int row, Millis now) {
-      // The step visits the cells row by row, so this index runs along with the visit.
-      const auto index = static_cast<std::size_t>((row - 1) * columns_ + (column - 1));
-      assert(index < sink_->memo_.size() && &cell == sink_->cells_ + index);
+      // From the cell's place in the block: an index from (row, column) would become one
+      // more counter of the step's loop.
+      const auto index = static_cast<std::size_t>(&cell - cells_);
+      assert(index < sink_->memo_.size() &&
+             index == static_cast<std::size_t>((row - 1) * columns_ + (column - 1)));
+      PhaseMemo& memo = memo_[index];
+      if (memo.cycleStart != cell.cycleStart) [[unlikely]] {
+        recolourAndPaint(cell, now, memo, index, column, row);
+      }
+    }
+    // A draw outside a step, at any time.
+    void drawPhaseNow(const GridCell& cell, int column, int row, Millis now) {
+      const auto index = static_cast<std::size_t>(&cell - cells_);
       PhaseMemo& memo = memo_[index];
       const auto elapsed = static_cast<std::uint32_t>(wrappingSubtract(now, cell.cycleStart));
-      if ((memo.cycleStart != cell.cycleStart) | (elapsed >= memo.span)) [[unlikely]] {
-        // The square shows the memo's colour already; it is painted only when that changes.
-        const std::uint8_t shown = memo.colour;
-        sink_->recolour(cell, now, memo);
-        if (memo.colour != shown) fillCell(column, row, memo.colour);
+      if ((memo.cycleStart != cell.cycleStart) | (elapsed >= memo.span)) {
+        recolourAndPaint(cell, now, memo, index, column, row);
       }
     }
     // As PlainGridSink paints it, straight into the canvas.
@@ -120,34 +150,123 @@ struct GridScreenSink {
       if (!byPhase_) {
         const auto code = static_cast<std::int16_t>(shiftCode(cell));
         fillCell(column, row, static_cast<std::uint8_t>(codeColour(code)));
+      } else {
+        // The square shows this step's colour, of the cycle that ends (the pass would see
+        // the new one); the new cycle shows from the next step on, which comes at least a
+        // millisecond later, after this row's pass.
+        drawPhaseNow(cell, column, row, now_);
+        const std::ptrdiff_t index = &cell - cells_;
+        due_[index] = wrappingAdd(now_, 1);
+        memo_[index].passed = 10;
       }
     }
+    // The quiet cells of `row` whose colour may have changed by `now`, after the step
+    // visited the row (so a full visit's drawCellPhase has already come).
+    // Out of line: inside the step's loop it would take the registers the loop keeps.
+    [[gnu::noinline]] void followRow(int row, Millis now) {
+      const auto base = static_cast<std::size_t>((row - 1) * columns_);
+      std::uint32_t masks[(kGridSideLimit + 31) / 32];
+      dueMasks(due_ + base, columns_, now, masks);
+      // In locals: as far as the compiler knows, a pixel store may change any member.
+      const GridCell* const cells = cells_ + base;
+      PhaseMemo* const memos = memo_ + base;
+      Millis* const dues = due_ + base;
+      std::uint8_t* const pixels = origin_ + (row - 1) * rowStride_;
+      const PhaseBounds* const bounds = sink_->bounds_.data();
+      const std::uint8_t* const colours = sink_->passedColours_.data();
+      const int minPeriod = sink_->minPeriod_;
+      const int words = (columns_ + 31) / 32;
+      std::uint16_t others[kGridSideLimit];
+      int otherCount = 0;
+      for (int w = 0; w < words; ++w) {
+        for (std::uint32_t mask = masks[w]; mask != 0; mask &= mask - 1) {
+          const int column = 32 * w + __builtin_ctz(mask);
+          const GridCell& cell = cells[column];
+          PhaseMemo& memo = memos[column];
+          const Millis start = cell.cycleStart;
+          const unsigned next = memo.passed + 1u;
+          // Mostly a boundary to step on to in the same cycle (a full visit that moved
+          // the cycle start has found its colour already, and a chirp leaves none) which
+          // the cell has just reached (it is due), and not the one after: the colour of
+          // one more boundary passed. The rest as recolour finds it.
+          if (next <= 10) [[likely]] {
+            assert(memo.cycleStart == start && memo.span != 0);
+            const PhaseBounds& at = bounds[cell.period - minPeriod];
+            const auto elapsed = static_cast<std::uint32_t>(wrappingSubtract(now, start));
+            const std::int32_t span = at[next];
+            if (elapsed < static_cast<std::uint32_t>(span)) [[likely]] {
+              // Painted even where two slots share a colour: a store costs less than a test.
+              const std::uint8_t colour = colours[next];
+              paintSquare(pixels + column * (Size == 0 ? size_ : Size), colour);
+              memo.span = static_cast<std::uint16_t>(span);
+              memo.colour = colour;
+              memo.passed = static_cast<std::uint8_t>(next);
+              dues[column] = wrappingAdd(start, span);
+              continue;
+            }
+          }
+          others[otherCount++] = static_cast<std::uint16_t>(column);
+        }
+      }
+      // After the loop, which then calls nothing and keeps what it needs in registers.
+      for (int k = 0; k < otherCount; ++k) {
+        const std::size_t index = base + others[k];
+        recolourAndPaint(cells_[index], now, memo_[index], index, others[k] + 1, row);
+      }
+    }
+
     void drawChirpEnd(int column, int row) {
       if (!byPhase_) fillCell(column, row, 0);
     }
 
     void fillCell(int column, int row, std::uint8_t colour) const {
       const int size = Size == 0 ? size_ : Size;
-      std::uint8_t* p = origin_ + (row - 1) * rowStride_ + (column - 1) * size;
+      // From the offsets of row and column as they come: (column - 1) would make the step
+      // count its columns from 0 beside the count it keeps, one more instruction a cell.
+      paintSquare(origin_ + (row * rowStride_ + column * size - firstSquare_), colour);
+    }
+    // The square whose top-left pixel is `p`.
+    void paintSquare(std::uint8_t* p, std::uint8_t colour) const {
       if constexpr (Size == 1) {
         *p = colour;
       } else if constexpr (Size > 1) {
         // A fixed size becomes a few stores per row instead of a call.
         for (int y = 0; y < Size; ++y, p += kCanvasWidth) std::memset(p, colour, Size);
       } else {
-        for (int y = 0; y < size; ++y, p += kCanvasWidth) std::memset(p, colour, size);
+        for (int y = 0; y < size_; ++y, p += kCanvasWidth) std::memset(p, colour, size_);
       }
     }
 
    private:
+    [[gnu::noinline]] void recolourAndPaint(const GridCell& cell, Millis now, PhaseMemo& memo,
+                                            std::size_t index, int column, int row) {
+      // The square shows the memo's colour already; it is painted only when that changes.
+      const std::uint8_t shown = memo.colour;
+      sink_->recolour(cell, now, memo);
+      if (memo.colour != shown) fillCell(column, row, memo.colour);
+      // A colour found at every draw is due again at the next step, not in this row's pass.
+      due_[index] = memo.span != 0 ? wrappingAdd(cell.cycleStart, memo.span) : wrappingAdd(now, 1);
+    }
+
     std::uint8_t* origin_;
     int rowStride_;
     int size_;
     bool byPhase_;
     int columns_;
     PhaseMemo* memo_;
+    Millis* due_;
+    const GridCell* cells_;
+    Millis now_;
     const GridScreenSink* sink_;
+    std::ptrdiff_t firstSquare_;  // the offset of square (1, 1) from that of (0, 0)
   };
+
+  // The time of the step about to be drawn; the first step finds every colour.
+  void startStep(Millis now) {
+    if (!started_) std::fill(due_.begin(), due_.end(), now);
+    started_ = true;
+    now_ = now;
+  }
 
   // Calls `use` with the painter for this sink's cell size, once per step (see stepGrid).
   template <class Use>
@@ -177,15 +296,44 @@ struct GridScreenSink {
   }
 
   void drawCellPhase(const GridCell& cell, int column, int row, Millis now) {
-    Painter<0>(*this).drawCellPhase(cell, column, row, now);
+    Painter<0>(*this).drawPhaseNow(cell, column, row, now);
   }
   void drawChirpStart(const GridCell& cell, int column, int row) {
     Painter<0>(*this).drawChirpStart(cell, column, row);
   }
   void drawChirpEnd(int column, int row) { Painter<0>(*this).drawChirpEnd(column, row); }
 
-  // The colour at `now` and how long it lasts, into `memo`.
-  [[gnu::noinline]] void recolour(const GridCell& cell, Millis now, PhaseMemo& memo) const;
+  // The colour at `now` and how long it lasts, into `memo`. Inline in the painter's one
+  // out-of-line caller.
+  void recolour(const GridCell& cell, Millis now, PhaseMemo& memo) const {
+    const std::int32_t elapsed = wrappingSubtract(now, cell.cycleStart);
+    const std::int32_t period = cell.period;
+    const auto index = static_cast<std::uint32_t>(period - minPeriod_);
+    // From the cycle start to two periods after it the boundaries tell the colour and when
+    // it changes; elsewhere (and for a period the table lacks) the rule itself does, at
+    // every draw.
+    if (index >= bounds_.size() || elapsed < 0 || elapsed >= 2 * period) {
+      memo.cycleStart = cell.cycleStart;
+      memo.span = 0;
+      memo.passed = 10;
+      memo.colour = static_cast<std::uint8_t>(phaseColour(cellPhasePercent(cell, now)));
+      return;
+    }
+    // The same cycle with a span that ran out: the boundaries passed, counted on from
+    // those passed at the last colour. A new cycle (a chirp, an answer): from the tenths
+    // of the period that have passed, at most one off. The boundaries never fall, so the
+    // walk either way ends at the count passed.
+    const PhaseBounds& at = bounds_[index];
+    int passed = memo.cycleStart == cell.cycleStart && memo.span != 0
+                     ? memo.passed
+                     : std::min(10, 10 * elapsed / period);
+    while (passed > 0 && elapsed < at[static_cast<std::size_t>(passed - 1)]) --passed;
+    while (passed < 10 && elapsed >= at[static_cast<std::size_t>(passed)]) ++passed;
+    memo.cycleStart = cell.cycleStart;
+    memo.passed = static_cast<std::uint8_t>(passed);
+    memo.colour = passedColours_[static_cast<std::size_t>(passed)];
+    memo.span = static_cast<std::uint16_t>(at[static_cast<std::size_t>(passed)]);
+  }
 
   ScreenRect rect_;
   int size_;              // cellSize after the fit
@@ -194,14 +342,19 @@ struct GridScreenSink {
   bool byPhase_;
 
   // The exact boundaries per period from minPeriod_: the least elapsed times whose
-  // rounded percent is at least 11, 21, ..., 101, where the colour changes.
-  using PhaseBounds = std::array<std::int32_t, 10>;
+  // rounded percent is at least 11, 21, ..., 101, where the colour changes, and two
+  // periods, from where the rule finds the colour at every draw.
+  using PhaseBounds = std::array<std::int32_t, 11>;
   std::int16_t minPeriod_ = 1;
   std::vector<PhaseBounds> bounds_;
 
   const GridCell* cells_ = nullptr;
   int columns_ = 0;
   std::vector<PhaseMemo> memo_;  // per cell of the grid
+  // Per cell, the time from which its colour may differ from the memo's.
+  std::vector<Millis> due_;
+  Millis now_ = 0;
+  bool started_ = false;
   // The colour of a cell that passed 0 to 10 boundaries: slot 1 for phases up to 10 and
   // beyond 100 percent.
   std::array<std::uint8_t, 11> passedColours_{};

@@ -156,10 +156,22 @@ inline bool nearTimeWrap(Millis now) {
          now < std::numeric_limits<Millis>::min() + kTimeWrapMargin;
 }
 
+// A sink that offers followRow(row, now) follows the phase colours of quiet cells itself:
+// the step hands it drawCellPhase only in full visits, the only visits in which a cell's
+// cycle start can change (drawChirpStart says just before a chirp moves it), and calls
+// followRow after the last cell of each row, so that the sink can look at the cells the
+// visit has just brought into the cache. The step knows nothing of colours; quiet cells
+// then cost the step what they cost a run that draws nothing.
+template <class Sink>
+concept GridFollowsPhases = requires(Sink& sink) {
+  sink.followRow(int{}, Millis{});
+};
+
 // The cells of one step, drawn through `sink`: a reference, or a drawing object for the
 // step taken by value (see stepGrid).
 template <class Sink>
 void stepGridCells(Grid& grid, Millis now, int s, Sink sink) {
+  constexpr bool follows = GridFollowsPhases<Sink>;
   const GridStepSettings settings = gridStepSettings(grid.settings);
   const Millis answerFrom = wrappingSubtract(now, 2 * settings.timeStep);  // exclusive
   const Millis answerTo = wrappingSubtract(now, settings.timeStep);        // inclusive
@@ -174,7 +186,9 @@ void stepGridCells(Grid& grid, Millis now, int s, Sink sink) {
     for (int column = 1; column <= columns; ++column, ++visit) {
       GridCell& cell = *visit;
       if (quietBefore < cell.visitFrom) [[likely]] {
-        if (settings.colourByPhase) sink.drawCellPhase(cell, column, row, now);
+        if constexpr (!follows) {
+          if (settings.colourByPhase) sink.drawCellPhase(cell, column, row, now);
+        }
         continue;
       }
       // The answer's three tests are combined without short cuts: each part is often
@@ -194,6 +208,9 @@ void stepGridCells(Grid& grid, Millis now, int s, Sink sink) {
       }
       cell.visitFrom = fullVisits ? kVisitNow : nextFullVisit(cell, now, settings);
     }
+    if constexpr (follows) {
+      if (settings.colourByPhase) sink.followRow(row, now);
+    }
   }
 }
 
@@ -201,12 +218,14 @@ void stepGridCells(Grid& grid, Millis now, int s, Sink sink) {
 //   drawCellPhase(const GridCell&, int column, int row, Millis now)
 //   drawChirpStart(const GridCell&, int column, int row)  (before the chirp changes it)
 //   drawChirpEnd(int column, int row)
-// and only reads the cells. A sink may also offer withPainter(use): it calls use with a
-// small drawing object for one step, taken by value and kept in registers because
-// nothing outside the step can reach it (a sink that writes pixels through a byte
-// pointer would otherwise have its fields read again after every store).
+// and only reads the cells; it may also offer followRow (see GridFollowsPhases) and
+// startStep(Millis now), called before the cells. A sink may also offer withPainter(use):
+// it calls use with a small drawing object for one step, taken by value and kept in
+// registers because nothing outside the step can reach it (a sink that writes pixels
+// through a byte pointer would otherwise have its fields read again after every store).
 template <class Sink>
 void stepGrid(Grid& grid, Millis now, int s, Sink& sink) {
+  if constexpr (requires { sink.startStep(now); }) sink.startStep(now);
   if constexpr (requires { sink.withPainter([](auto) {}); }) {
     sink.withPainter([&](auto painter) { stepGridCells(grid, now, s, painter); });
   } else {

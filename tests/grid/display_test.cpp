@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <limits>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,7 @@
 #include "grid/grid_view.hpp"
 #include "grid_fixture.hpp"
 #include "platform/canvas.hpp"
+#include "platform/cpu_features.hpp"
 #include "platform/random.hpp"
 
 namespace zirp {
@@ -349,6 +353,148 @@ TEST_F(DisplayTest, EveryPainterPaintsWhatThePlainSinkPaints) {
       ASSERT_EQ(painted.size(), ruled.size());
       for (std::size_t k = 0; k < painted.size(); ++k) {
         ASSERT_EQ(painted[k], ruled[k]) << "after step " << (k + 1) * kEvery;
+      }
+    }
+  }
+}
+
+// The screen sink follows the colours of quiet cells itself, from the time each one's
+// colour can next change; after every step its picture is the plain sink's, which paints
+// every cell at every visit. The cases reach the first step, time steps of 1 to 50 ms,
+// the band around the time's wrap (where every visit is a full one) and beyond it, time
+// that jumps, cells changed from outside the step, a sink made part-way through a run,
+// and the last step of a run.
+TEST_F(DisplayTest, FollowedColoursArePaintedAsThePlainSinkPaintsAfterEveryStep) {
+  constexpr Millis kMax = std::numeric_limits<Millis>::max();
+  struct Case {
+    const char* what;
+    int timeStep, steps, size;
+    Millis start;
+    int jumpEvery;  // every this many steps, time moves on by jumpSteps steps (0: never)
+    int jumpSteps;
+    int changeEvery;   // a cell's cycle start moved from outside, every this many steps
+    int sinkFrom;      // the fast sink is made before this step, the plain one paints before
+    bool synchronous;  // every cell starts due at once
+  } cases[] = {
+      {"defaults", 10, 700, 1, kGridStartMillis, 0, 0, 0, 1, false},
+      {"one-millisecond steps", 1, 3000, 2, kGridStartMillis, 0, 0, 0, 1, false},
+      {"seven-millisecond steps", 7, 700, 3, kGridStartMillis, 0, 0, 0, 1, true},
+      {"the longest steps", 50, 300, 6, kGridStartMillis, 0, 0, 0, 1, false},
+      {"into and across the wrap", 10, 900, 1, kMax - kTimeWrapMargin - 3000, 0, 0, 0, 1, false},
+      {"just past the wrap's band", 10, 700, 5, wrappingAdd(kMax, kTimeWrapMargin - 2000), 0, 0, 0,
+       1, false},
+      {"time that jumps a step", 10, 700, 4, kGridStartMillis, 97, 2, 0, 1, false},
+      {"time that jumps far", 10, 700, 1, kGridStartMillis, 61, 137, 0, 1, false},
+      {"cells changed from outside", 10, 700, 1, kGridStartMillis, 0, 0, 13, 1, false},
+      {"a sink made part-way", 10, 500, 7, kGridStartMillis, 0, 0, 0, 240, false},
+  };
+  constexpr int kRows = 13, kColumns = 11;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto run = [&](bool plain) {
+      freeGrid(grid);
+      simSettings() = SimSettings{};
+      simSettings().gridRows = kRows;
+      simSettings().gridColumns = kColumns;
+      simSettings().cellSize = static_cast<std::int16_t>(c.size);
+      simSettings().meanPeriod = 1000;
+      simSettings().periodSpread = 300;
+      simSettings().gridTimeStep = static_cast<std::int16_t>(c.timeStep);
+      simSettings().synchronousStart = c.synchronous;
+      seedRandom(5);
+      EXPECT_TRUE(buildGrid(grid, simSettings(), randomState()));
+      const Millis shift = wrappingSubtract(c.start, kGridStartMillis);
+      for (int i = 0; i < grid.count; ++i) {
+        grid.cells[i].cycleStart = wrappingAdd(grid.cells[i].cycleStart, shift);
+        grid.cells[i].chirpOnset = wrappingAdd(grid.cells[i].chirpOnset, shift);
+      }
+      resetCanvas();
+      const ScreenRect rect{160, 40, static_cast<std::int16_t>(160 + kColumns * c.size),
+                            static_cast<std::int16_t>(40 + kRows * c.size)};
+      const PlainGridSink rule(rect);
+      std::optional<GridScreenSink> fast;
+      std::vector<std::vector<std::uint8_t>> shots;
+      Millis now = c.start;
+      int slot = 1;
+      for (int step = 1; step <= c.steps; ++step) {
+        if (c.changeEvery != 0 && step % c.changeEvery == 0) {
+          GridCell& moved = grid.cells[(step * 7) % grid.count];
+          moved.cycleStart = wrappingSubtract(moved.cycleStart, 3 * step % 500);
+          moved.visitFrom = kVisitNow;
+        }
+        if (plain || step < c.sinkFrom) {
+          stepGrid(grid, now, slot, rule);
+        } else {
+          if (!fast) fast.emplace(rect, grid);
+          stepGrid(grid, now, slot, *fast);
+        }
+        shots.push_back(gridArea(rect));
+        const bool jump = c.jumpEvery != 0 && step % c.jumpEvery == 0;
+        now = wrappingAdd(now, (jump ? c.jumpSteps : 1) * c.timeStep);
+        slot = 1 - slot;
+      }
+      return shots;
+    };
+    const auto ruled = run(true);
+    const auto painted = run(false);
+    ASSERT_EQ(painted.size(), ruled.size());
+    std::size_t changes = 0;
+    for (std::size_t k = 0; k < painted.size(); ++k) {
+      ASSERT_EQ(painted[k], ruled[k]) << "after step " << k + 1;
+      if (k > 0 && ruled[k] != ruled[k - 1]) ++changes;
+    }
+    // A run whose picture keeps changing, not one the two sinks agree on by standing still.
+    EXPECT_GT(changes, painted.size() / 2);
+  }
+}
+
+// The wide searches for due cells find what the plain one finds, for every row length a
+// grid can have (the vectors' ends), times on both sides of `now` and across the wrap,
+// and the plain one takes the times up to half the clock back from `now` and no others.
+TEST_F(DisplayTest, EverySearchForDueCellsFindsThePlainOnesCells) {
+  using Search = void (*)(const Millis*, int, Millis, std::uint32_t*);
+  std::vector<std::pair<const char*, Search>> searches{{"dispatch", dueMasks}};
+  if (gProcessorHasAvx2) searches.emplace_back("avx2", dueMasksAvx2);
+  if (gProcessorHasAvx512) searches.emplace_back("avx512", dueMasksAvx512);
+  std::mt19937 draw(17);
+  constexpr Millis kMax = std::numeric_limits<Millis>::max();
+  constexpr std::int64_t kClock = std::int64_t{1} << 32;
+  for (const Millis now : {Millis{10000}, kMax - 5, std::numeric_limits<Millis>::min() + 3}) {
+    for (int count = 0; count <= kGridSideLimit; ++count) {
+      // The padding the wide searches read past the end is drawn like the rest, so that
+      // an entry taken from it shows.
+      std::vector<Millis> due(static_cast<std::size_t>(count + kDuePadding));
+      for (Millis& d : due) {
+        // Mostly ahead, some at now, some behind, some about half the clock away.
+        const int kind = static_cast<int>(draw() % 16);
+        const auto offset = static_cast<Millis>(draw() % 3000);
+        d = kind == 0   ? now
+            : kind <= 2 ? wrappingSubtract(now, offset)
+            : kind == 3 ? wrappingAdd(now, kMax - offset)
+            : kind == 4 ? wrappingAdd(now, std::numeric_limits<Millis>::min() + offset)
+                        : wrappingAdd(now, offset + 1);
+      }
+      const std::size_t words = static_cast<std::size_t>(count + 31) / 32;
+      std::vector<std::uint32_t> expected(words + 1, 0xA5A5A5A5), found(words + 1, 0xA5A5A5A5);
+      dueMasksPlain(due.data(), count, now, expected.data());
+      for (int c = 0; c < count; ++c) {
+        const std::int64_t back =
+            ((std::int64_t{now} - due[static_cast<std::size_t>(c)]) % kClock + kClock) % kClock;
+        SCOPED_TRACE(c);
+        ASSERT_EQ((expected[static_cast<std::size_t>(c / 32)] >> (c % 32)) & 1,
+                  back < kClock / 2 ? 1u : 0u);
+      }
+      for (std::size_t w = 0; w < words; ++w) {
+        const int inWord = std::min(32, count - static_cast<int>(32 * w));
+        if (inWord < 32) {
+          ASSERT_EQ(expected[w] >> inWord, 0u) << "bits past the count";
+        }
+      }
+      ASSERT_EQ(expected[words], 0xA5A5A5A5u) << "a word past the count written";
+      for (const auto& [name, search] : searches) {
+        SCOPED_TRACE(std::string(name) + ", " + std::to_string(count) + " entries");
+        search(due.data(), count, now, found.data());
+        ASSERT_EQ(found, expected);
       }
     }
   }
