@@ -386,7 +386,9 @@ TEST_F(DisplayTest, FollowedColoursArePaintedAsThePlainSinkPaintsAfterEveryStep)
       {"time that jumps a step", 10, 700, 4, kGridStartMillis, 97, 2, 0, 1, false},
       {"time that jumps far", 10, 700, 1, kGridStartMillis, 61, 137, 0, 1, false},
       {"cells changed from outside", 10, 700, 1, kGridStartMillis, 0, 0, 13, 1, false},
-      {"a sink made part-way", 10, 500, 7, kGridStartMillis, 0, 0, 0, 240, false},
+      // Below 0, where the sink's fresh times would not all be due.
+      {"a sink made part-way", 10, 500, 7, std::numeric_limits<Millis>::min() / 2, 0, 0, 0, 240,
+       false},
   };
   constexpr int kRows = 13, kColumns = 11;
   for (const Case& c : cases) {
