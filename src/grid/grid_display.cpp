@@ -234,19 +234,22 @@ GridScreenSink::GridScreenSink(const ScreenRect& gridRect, const Grid& grid)
       memo_(static_cast<std::size_t>(grid.count)),
       due_(static_cast<std::size_t>(grid.count) + kDuePadding) {
   assert(size_ >= 1);
-  for (std::size_t passed = 0; passed < passedColours_.size(); ++passed) {
-    const int slot = passed <= 9 ? static_cast<int>(passed) + 1 : 1;
-    passedColours_[passed] = static_cast<std::uint8_t>(slotColour(slot));
-  }
   if (grid.count == 0) return;
+  // The colour of a cell that passed 0 to 10 boundaries: slot 1 for phases up to 10 and
+  // beyond 100 percent.
+  std::array<std::uint32_t, 11> passedColours{};
+  for (std::size_t passed = 0; passed < passedColours.size(); ++passed) {
+    const int slot = passed <= 9 ? static_cast<int>(passed) + 1 : 1;
+    passedColours[passed] = static_cast<std::uint32_t>(slotColour(slot));
+  }
   std::int16_t lowest = grid.cells[0].period, highest = lowest;
   for (std::int32_t i = 0; i < grid.count; ++i) {
     lowest = std::min(lowest, grid.cells[i].period);
     highest = std::max(highest, grid.cells[i].period);
   }
   minPeriod_ = lowest;
-  bounds_.assign(static_cast<std::size_t>(highest - lowest + 1), {});
-  std::vector<bool> done(bounds_.size(), false);
+  steps_.assign(static_cast<std::size_t>(highest - lowest + 1), {});
+  std::vector<bool> done(steps_.size(), false);
   for (std::int32_t i = 0; i < grid.count; ++i) {
     const std::int16_t period = grid.cells[i].period;
     const auto row = static_cast<std::size_t>(period - lowest);
@@ -258,7 +261,7 @@ GridScreenSink::GridScreenSink(const ScreenRect& gridRect, const Grid& grid)
     const auto percentAt = [&probe](std::int32_t elapsed) {
       return cellPhasePercent(probe, elapsed);
     };
-    PhaseBounds& at = bounds_[row];
+    std::array<std::int32_t, 11> at{};
     for (int k = 1; k <= 10; ++k) {
       const int target = 10 * k + 1;
       // The rounded percent never falls as the elapsed time grows, so the boundary is
@@ -269,6 +272,11 @@ GridScreenSink::GridScreenSink(const ScreenRect& gridRect, const Grid& grid)
       at[static_cast<std::size_t>(k - 1)] = x;
     }
     at[10] = 2 * period;
+    // Spans fit in 16 bits: periods are at most 32,767 ms.
+    for (std::size_t k = 0; k < at.size(); ++k) {
+      steps_[row][k] = gridMemoState(static_cast<std::uint32_t>(at[k]), passedColours[k],
+                                     static_cast<std::uint32_t>(k));
+    }
   }
 }
 

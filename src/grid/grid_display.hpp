@@ -71,6 +71,13 @@ void dueMasksPlain(const Millis* due, int count, Millis now, std::uint32_t* mask
 void dueMasksAvx2(const Millis* due, int count, Millis now, std::uint32_t* masks);
 void dueMasksAvx512(const Millis* due, int count, Millis now, std::uint32_t* masks);
 
+// A screen memo's state in one word, so that one store sets it: the span in the low 16
+// bits, then the colour, then the boundaries passed.
+constexpr std::uint32_t gridMemoState(std::uint32_t span, std::uint32_t colour,
+                                      std::uint32_t passed) {
+  return span | colour << 16 | passed << 24;
+}
+
 // The display sink a run on screen uses, for the grid area of that run. It exists for
 // speed: with phase colouring every cell is drawn in every step, and painting a bar per
 // cell sets the pace of the run. BM_GridStep50DefaultPhase against
@@ -93,13 +100,15 @@ struct GridScreenSink {
   // A cell's colour while its cycle start stays `cycleStart` and its elapsed time stays
   // below `span` (0: find it again at every draw), with the boundaries passed then: 10
   // also where there is none to step on to (a colour found by the rule, a chirp since).
+  static constexpr std::uint8_t kNoColour = 0xFF;
   struct PhaseMemo {
     Millis cycleStart = 0;
-    std::uint16_t span = 0;
-    std::uint8_t colour = kNoColour;  // before the first draw: none, so that it paints
-    std::uint8_t passed = 10;
+    // Before the first draw no colour, so that it paints.
+    std::uint32_t state = gridMemoState(0, kNoColour, 10);
+    std::uint32_t span() const { return state & 0xFFFF; }
+    std::uint8_t colour() const { return static_cast<std::uint8_t>(state >> 16); }
+    std::uint32_t passed() const { return state >> 24; }
   };
-  static constexpr std::uint8_t kNoColour = 0xFF;
 
   // The drawing of one step: copies of what a draw needs, so that a step can keep them
   // in registers (the sink itself could be changed by any pixel store, as far as the
@@ -141,7 +150,7 @@ struct GridScreenSink {
       const auto index = static_cast<std::size_t>(&cell - cells_);
       PhaseMemo& memo = memo_[index];
       const auto elapsed = static_cast<std::uint32_t>(wrappingSubtract(now, cell.cycleStart));
-      if ((memo.cycleStart != cell.cycleStart) | (elapsed >= memo.span)) {
+      if ((memo.cycleStart != cell.cycleStart) | (elapsed >= memo.span())) {
         recolourAndPaint(cell, now, memo, index, column, row);
       }
     }
@@ -157,7 +166,7 @@ struct GridScreenSink {
         drawPhaseNow(cell, column, row, now_);
         const std::ptrdiff_t index = &cell - cells_;
         due_[index] = wrappingAdd(now_, 1);
-        memo_[index].passed = 10;
+        memo_[index].state = (memo_[index].state & 0xFFFFFF) | gridMemoState(0, 0, 10);
       }
     }
     // The quiet cells of `row` whose colour may have changed by `now`, after the step
@@ -172,8 +181,7 @@ struct GridScreenSink {
       PhaseMemo* const memos = memo_ + base;
       Millis* const dues = due_ + base;
       std::uint8_t* const pixels = origin_ + (row - 1) * rowStride_;
-      const PhaseBounds* const bounds = sink_->bounds_.data();
-      const std::uint8_t* const colours = sink_->passedColours_.data();
+      const PhaseSteps* const steps = sink_->steps_.data();
       const int minPeriod = sink_->minPeriod_;
       const int words = (columns_ + 31) / 32;
       std::uint16_t others[kGridSideLimit];
@@ -184,24 +192,22 @@ struct GridScreenSink {
           const GridCell& cell = cells[column];
           PhaseMemo& memo = memos[column];
           const Millis start = cell.cycleStart;
-          const unsigned next = memo.passed + 1u;
+          const unsigned next = memo.passed() + 1u;
           // Mostly a boundary to step on to in the same cycle (a full visit that moved
           // the cycle start has found its colour already, and a chirp leaves none) which
           // the cell has just reached (it is due), and not the one after: the colour of
           // one more boundary passed. The rest as recolour finds it.
           if (next <= 10) [[likely]] {
-            assert(memo.cycleStart == start && memo.span != 0);
-            const PhaseBounds& at = bounds[cell.period - minPeriod];
+            assert(memo.cycleStart == start && memo.span() != 0);
+            const std::uint32_t state = steps[cell.period - minPeriod][next];
             const auto elapsed = static_cast<std::uint32_t>(wrappingSubtract(now, start));
-            const std::int32_t span = at[next];
-            if (elapsed < static_cast<std::uint32_t>(span)) [[likely]] {
+            const std::uint32_t span = state & 0xFFFF;
+            if (elapsed < span) [[likely]] {
               // Painted even where two slots share a colour: a store costs less than a test.
-              const std::uint8_t colour = colours[next];
-              paintSquare(pixels + column * (Size == 0 ? size_ : Size), colour);
-              memo.span = static_cast<std::uint16_t>(span);
-              memo.colour = colour;
-              memo.passed = static_cast<std::uint8_t>(next);
-              dues[column] = wrappingAdd(start, span);
+              paintSquare(pixels + column * (Size == 0 ? size_ : Size),
+                          static_cast<std::uint8_t>(state >> 16));
+              memo.state = state;
+              dues[column] = wrappingAdd(start, static_cast<Millis>(span));
               continue;
             }
           }
@@ -241,11 +247,13 @@ struct GridScreenSink {
     [[gnu::noinline]] void recolourAndPaint(const GridCell& cell, Millis now, PhaseMemo& memo,
                                             std::size_t index, int column, int row) {
       // The square shows the memo's colour already; it is painted only when that changes.
-      const std::uint8_t shown = memo.colour;
+      const std::uint8_t shown = memo.colour();
       sink_->recolour(cell, now, memo);
-      if (memo.colour != shown) fillCell(column, row, memo.colour);
+      if (memo.colour() != shown) fillCell(column, row, memo.colour());
       // A colour found at every draw is due again at the next step, not in this row's pass.
-      due_[index] = memo.span != 0 ? wrappingAdd(cell.cycleStart, memo.span) : wrappingAdd(now, 1);
+      due_[index] = memo.span() != 0
+                        ? wrappingAdd(cell.cycleStart, static_cast<Millis>(memo.span()))
+                        : wrappingAdd(now, 1);
     }
 
     std::uint8_t* origin_;
@@ -312,27 +320,27 @@ struct GridScreenSink {
     // From the cycle start to two periods after it the boundaries tell the colour and when
     // it changes; elsewhere (and for a period the table lacks) the rule itself does, at
     // every draw.
-    if (index >= bounds_.size() || elapsed < 0 || elapsed >= 2 * period) {
+    if (index >= steps_.size() || elapsed < 0 || elapsed >= 2 * period) {
       memo.cycleStart = cell.cycleStart;
-      memo.span = 0;
-      memo.passed = 10;
-      memo.colour = static_cast<std::uint8_t>(phaseColour(cellPhasePercent(cell, now)));
+      memo.state = gridMemoState(
+          0, static_cast<std::uint32_t>(phaseColour(cellPhasePercent(cell, now))), 10);
       return;
     }
     // The same cycle with a span that ran out: the boundaries passed, counted on from
     // those passed at the last colour. A new cycle (a chirp, an answer): from the tenths
     // of the period that have passed, at most one off. The boundaries never fall, so the
     // walk either way ends at the count passed.
-    const PhaseBounds& at = bounds_[index];
-    int passed = memo.cycleStart == cell.cycleStart && memo.span != 0
-                     ? memo.passed
+    const PhaseSteps& at = steps_[index];
+    const auto bound = [&at](int k) {
+      return static_cast<std::int32_t>(at[static_cast<std::size_t>(k)] & 0xFFFF);
+    };
+    int passed = memo.cycleStart == cell.cycleStart && memo.span() != 0
+                     ? static_cast<int>(memo.passed())
                      : std::min(10, 10 * elapsed / period);
-    while (passed > 0 && elapsed < at[static_cast<std::size_t>(passed - 1)]) --passed;
-    while (passed < 10 && elapsed >= at[static_cast<std::size_t>(passed)]) ++passed;
+    while (passed > 0 && elapsed < bound(passed - 1)) --passed;
+    while (passed < 10 && elapsed >= bound(passed)) ++passed;
     memo.cycleStart = cell.cycleStart;
-    memo.passed = static_cast<std::uint8_t>(passed);
-    memo.colour = passedColours_[static_cast<std::size_t>(passed)];
-    memo.span = static_cast<std::uint16_t>(at[static_cast<std::size_t>(passed)]);
+    memo.state = at[static_cast<std::size_t>(passed)];
   }
 
   ScreenRect rect_;
@@ -341,12 +349,13 @@ struct GridScreenSink {
   std::uint8_t* origin_;  // top-left pixel of cell (1, 1) in the canvas
   bool byPhase_;
 
-  // The exact boundaries per period from minPeriod_: the least elapsed times whose
-  // rounded percent is at least 11, 21, ..., 101, where the colour changes, and two
+  // Per period from minPeriod_, the memo's state once k boundaries are passed: the colour,
+  // and as the span the next boundary: the least elapsed time whose rounded percent is at
+  // least 10 k + 11 (11, 21, ..., 101, where the colour changes), and for k = 10 two
   // periods, from where the rule finds the colour at every draw.
-  using PhaseBounds = std::array<std::int32_t, 11>;
+  using PhaseSteps = std::array<std::uint32_t, 11>;
   std::int16_t minPeriod_ = 1;
-  std::vector<PhaseBounds> bounds_;
+  std::vector<PhaseSteps> steps_;
 
   const GridCell* cells_ = nullptr;
   int columns_ = 0;
@@ -355,9 +364,6 @@ struct GridScreenSink {
   std::vector<Millis> due_;
   Millis now_ = 0;
   bool started_ = false;
-  // The colour of a cell that passed 0 to 10 boundaries: slot 1 for phases up to 10 and
-  // beyond 100 percent.
-  std::array<std::uint8_t, 11> passedColours_{};
 };
 
 }  // namespace zirp
