@@ -155,10 +155,16 @@ struct GridScreenSink {
       }
     }
     // As PlainGridSink paints it, straight into the canvas.
-    void drawChirpStart(const GridCell& cell, int column, int row) {
+    void paintChirpStart(const GridCell& cell, int column, int row) {
       if (!byPhase_) {
         const auto code = static_cast<std::int16_t>(shiftCode(cell));
         fillCell(column, row, static_cast<std::uint8_t>(codeColour(code)));
+      }
+    }
+    // The same in a step, which follows the rows.
+    void drawChirpStart(const GridCell& cell, int column, int row) {
+      if (!byPhase_) {
+        paintChirpStart(cell, column, row);
       } else {
         // The square shows this step's colour, of the cycle that ends (the pass would see
         // the new one); the new cycle shows from the next step on, which comes at least a
@@ -307,7 +313,7 @@ struct GridScreenSink {
     Painter<0>(*this).drawPhaseNow(cell, column, row, now);
   }
   void drawChirpStart(const GridCell& cell, int column, int row) {
-    Painter<0>(*this).drawChirpStart(cell, column, row);
+    Painter<0>(*this).paintChirpStart(cell, column, row);
   }
   void drawChirpEnd(int column, int row) { Painter<0>(*this).drawChirpEnd(column, row); }
 

@@ -363,7 +363,7 @@ TEST_F(DisplayTest, EveryPainterPaintsWhatThePlainSinkPaints) {
 // every cell at every visit. The cases reach the first step, time steps of 1 to 50 ms,
 // the band around the time's wrap (where every visit is a full one) and beyond it, time
 // that jumps, cells changed from outside the step, a sink made part-way through a run,
-// and the last step of a run.
+// one drawn through another sink, and the last step of a run.
 TEST_F(DisplayTest, FollowedColoursArePaintedAsThePlainSinkPaintsAfterEveryStep) {
   constexpr Millis kMax = std::numeric_limits<Millis>::max();
   struct Case {
@@ -375,6 +375,9 @@ TEST_F(DisplayTest, FollowedColoursArePaintedAsThePlainSinkPaintsAfterEveryStep)
     int changeEvery;   // a cell's cycle start moved from outside, every this many steps
     int sinkFrom;      // the fast sink is made before this step, the plain one paints before
     bool synchronous;  // every cell starts due at once
+    // The fast sink drawn through one that hands it every cell, as a recorder of the
+    // draws does, and does not follow the rows.
+    bool wrapped = false;
   } cases[] = {
       {"defaults", 10, 700, 1, kGridStartMillis, 0, 0, 0, 1, false},
       {"one-millisecond steps", 1, 3000, 2, kGridStartMillis, 0, 0, 0, 1, false},
@@ -389,6 +392,8 @@ TEST_F(DisplayTest, FollowedColoursArePaintedAsThePlainSinkPaintsAfterEveryStep)
       // Below 0, where the sink's fresh times would not all be due.
       {"a sink made part-way", 10, 500, 7, std::numeric_limits<Millis>::min() / 2, 0, 0, 0, 240,
        false},
+      {"drawn through another sink", 10, 700, 2, std::numeric_limits<Millis>::min() / 2, 0, 0, 0, 1,
+       false, true},
   };
   constexpr int kRows = 13, kColumns = 11;
   for (const Case& c : cases) {
@@ -428,7 +433,21 @@ TEST_F(DisplayTest, FollowedColoursArePaintedAsThePlainSinkPaintsAfterEveryStep)
           stepGrid(grid, now, slot, rule);
         } else {
           if (!fast) fast.emplace(rect, grid);
-          stepGrid(grid, now, slot, *fast);
+          if (c.wrapped) {
+            struct Forward {
+              GridScreenSink& to;
+              void drawCellPhase(const GridCell& cell, int column, int row, Millis t) {
+                to.drawCellPhase(cell, column, row, t);
+              }
+              void drawChirpStart(const GridCell& cell, int column, int row) {
+                to.drawChirpStart(cell, column, row);
+              }
+              void drawChirpEnd(int column, int row) { to.drawChirpEnd(column, row); }
+            } forward{*fast};
+            stepGrid(grid, now, slot, forward);
+          } else {
+            stepGrid(grid, now, slot, *fast);
+          }
         }
         shots.push_back(gridArea(rect));
         const bool jump = c.jumpEvery != 0 && step % c.jumpEvery == 0;
