@@ -105,8 +105,36 @@ export PATH="$build_dir:$PATH" ZIRP_SWEEP_CHIRPS=300
 bash "$source_dir/docs/sweep.sh" params.txt parallel.csv
 tasks=$(bash "$source_dir/docs/sweep.slurm" --count params.txt)
 [ "$tasks" = 12 ] || fail "--count gives $tasks runs, not 12"
-sbatch --wait --quiet --array=1-"$tasks" --output="$work/task-%a.out" \
-  "$source_dir/docs/sweep.slurm" params.txt rows || fail "the job array failed"
+# Every task's record: its state and exit code, one line each.
+task_states() {
+  scontrol show job -o "$1" 2>/dev/null |
+    sed -n 's/.* JobState=\([A-Z_]*\) .* ExitCode=\([0-9:]*\).*/\1 \2/p'
+}
+# The job's tasks once none is pending or running (scontrol asked again while it fails).
+ended_states() {
+  local states
+  for _ in $(seq 300); do
+    states=$(task_states "$1")
+    if [ -n "$states" ] && ! grep -qvE '^(COMPLETED|FAILED|CANCELLED|TIMEOUT|NODE_FAIL|OUT_OF_MEMORY) ' <<<"$states"; then
+      printf '%s\n' "$states"
+      return 0
+    fi
+    sleep 0.2
+  done
+  return 1
+}
+code=0
+job=$(sbatch --wait --parsable --array=1-"$tasks" --output="$work/task-%a.out" \
+  "$source_dir/docs/sweep.slurm" params.txt rows 2>"$work/sbatch.err") || code=$?
+job=${job%%;*}
+[ -n "$job" ] || fail "sbatch did not submit the job array: $(cat "$work/sbatch.err")"
+states=$(ended_states "$job") || fail "the job array did not end: $(task_states "$job" | sort | uniq -c)"
+# What counts is every task: under load sbatch --wait has been seen to fail for an array
+# whose every task had completed with 0.
+[ "$(grep -c '^COMPLETED 0:0$' <<<"$states")" = "$tasks" ] ||
+  fail "the job array failed (sbatch exit $code): $(sort <<<"$states" | uniq -c | paste -sd' ') $(cat "$work/sbatch.err")"
+[ "$code" = 0 ] ||
+  echo "slurm_cluster_test: sbatch --wait exited $code though every task completed with 0: $(cat "$work/sbatch.err")" >&2
 bash "$source_dir/docs/sweep.slurm" --join rows slurm.csv
 cmp parallel.csv slurm.csv || fail "the job array's table differs from parallel's"
 [ "$(wc -l <slurm.csv)" = 13 ] || fail "expected a header and 12 rows, got $(wc -l <slurm.csv) lines"
