@@ -507,6 +507,15 @@ void countForMedian(ChorusStats& stats, std::int64_t intervalMs) {
   }
 }
 
+// An individual's first onset, whose next sample is `next`: before it the individual has
+// no phase, so no earlier sample can complete (the run's first onset starts the samples).
+[[gnu::always_inline]] inline void waitFromFirstOnset(ChorusStats& stats, std::int64_t next,
+                                                      bool firstOfRun) {
+  if (firstOfRun) stats.firstWaiting = stats.nextSample = next;
+  stats.firstWaiting = std::max(stats.firstWaiting, next);
+  stats.nextSample = std::max(stats.nextSample, stats.firstWaiting);
+}
+
 // What every released onset adds to the counts: the cluster, and the interval it closes.
 void countReleased(ChorusStats& stats, IndividualStats& one, const ChorusStats::Onset& onset) {
   stats.released = true;
@@ -565,10 +574,7 @@ void release(ChorusStats& stats, const ChorusStats::Onset& onset) {
   } else {
     one.seen = true;
     ++stats.seenIndividuals;
-    // Before this onset the individual has no phase: no earlier sample is in the span.
-    if (stats.seenIndividuals == 1) stats.firstWaiting = stats.nextSample = one.nextSample;
-    stats.firstWaiting = std::max(stats.firstWaiting, one.nextSample);
-    stats.nextSample = std::max(stats.nextSample, stats.firstWaiting);
+    waitFromFirstOnset(stats, one.nextSample, stats.seenIndividuals == 1);
   }
   one.lastOnsetMs = onset.timeMs;
   moveToLast(stats, onset.individual, listed);
@@ -591,10 +597,7 @@ void addPhaseStep(ChorusStats& phases, const PhaseStep& step) {
     samplePhases(phases, phases.individuals[static_cast<std::size_t>(step.individual)], step.fromMs,
                  step.toMs, step.first, step.end);
   } else {
-    // Before this onset the individual has no phase: no earlier sample is in the span.
-    if (step.firstSeen) phases.firstWaiting = phases.nextSample = step.end;
-    phases.firstWaiting = std::max(phases.firstWaiting, step.end);
-    phases.nextSample = std::max(phases.nextSample, phases.firstWaiting);
+    waitFromFirstOnset(phases, step.end, step.firstSeen);
   }
   if (step.allSeen) handOnComplete(phases, step.completeBelow);
 }
