@@ -6,8 +6,10 @@
 # Blank lines are skipped; a line of another number of fields, an unknown column, a header
 # without seed, or a file without runs is refused (exit 2).
 
-# Every run's fixed part; the columns come after it and override it.
-sweep_run=(zirpenchor-batch --mode line --set individualCount=8 --set periodSpread=0)
+# Every run's fixed part; the columns come after it and override it. A sweep keeps every
+# core busy with runs of its own, so each run computes its statistics on its own thread:
+# the hand-overs to worker threads would cost CPU time that another run could use.
+sweep_run=(zirpenchor-batch --threads 1 --mode line --set individualCount=8 --set periodSpread=0)
 
 # sweep_read SCRIPT PARAMS RUNS: checks PARAMS and writes its runs to RUNS, one a line with
 # the fields separated by one blank; sets sweep_header (the column names) and sweep_count.

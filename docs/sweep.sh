@@ -11,7 +11,8 @@
 #   seed shiftSpread chirpDuration --window
 #   1 0.02 250 100
 # (docs/sweep-params.sh has the rules). The runs are those of mode line with
-# individualCount=8 and periodSpread=0, which the columns may change. ZIRP_SWEEP_CHIRPS
+# individualCount=8 and periodSpread=0, which the columns may change, each with --threads 1
+# (one run a core, the statistics on the run's own thread). ZIRP_SWEEP_CHIRPS
 # sets the scheduled chirps of each run (default 20000).
 # Each run's row is kept in TABLE.csv.rows/ with parallel's job log until the table is
 # complete: a sweep that was interrupted or had a run fail resumes when started again with

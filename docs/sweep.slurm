@@ -2,6 +2,7 @@
 #SBATCH --job-name=zirpenchor-sweep
 #SBATCH --array=1-120
 #SBATCH --ntasks=1
+#SBATCH --cpus-per-task=1
 #SBATCH --time=00:10:00
 #SBATCH --output=slurm-%A_%a.out
 # The sweep of docs/sweep.sh as a Slurm job array, from the same parameter file (the same
@@ -13,7 +14,8 @@
 # and join the rows, the header first, into the same table docs/sweep.sh makes:
 #   bash docs/sweep.slurm --join rows sweep.csv
 # The join names every task without a row and exits 1 without writing the table.
-# ZIRP_SWEEP_CHIRPS sets the scheduled chirps of each run (default 20000).
+# ZIRP_SWEEP_CHIRPS sets the scheduled chirps of each run (default 20000). Each run takes
+# one CPU: it computes its statistics on its own thread (--threads 1).
 set -euo pipefail
 
 # Slurm runs a copy of this script from its spool, so the shared rules are looked for

@@ -117,6 +117,7 @@ int run(int argc, char** argv) {
   zirp::BatchCommandLine line;
   app.set_version_flag("--version", std::string("zirpenchor-batch ") + ZIRP_VERSION);
   zirp::addBatchCommandLine(app, line);
+  zirp::addThreadsOption(app, line.research);
   app.footer(footer() + "\n" + zirp::researchHelp());
 
   try {

@@ -10,6 +10,7 @@
 
 #include "platform/numbers.hpp"
 #include "platform/plain_decimal_option.hpp"
+#include "platform/usable_cpus.hpp"
 #include "plot/plot_axes.hpp"
 
 namespace zirp {
@@ -138,6 +139,15 @@ void addResearchOptions(CLI::App& app, ResearchOptions& o) {
       ->check(plainRealCheck(0, 1));
 }
 
+void addThreadsOption(CLI::App& app, ResearchOptions& o) {
+  addPlainDecimalOption<int>(
+      app, "--threads", o.threads, 1, kMaxThreads,
+      "The most threads the statistics may use, the run's own included: 1 all on the run's "
+      "thread, 2 a worker beside it, 3 also the timeline's writer, 4 also the phase sums; "
+      "the same outputs for every N (1 to 256, default the CPUs this process may run on)")
+      ->type_name("N");
+}
+
 std::string researchHelp() {
   return "Statistics (--summary, --timeline, --individuals, --plot), over the onsets sorted by\n"
          "time, ties by individual number (in ca2 the onset_ms of the events):\n"
@@ -204,6 +214,7 @@ std::string researchHelp() {
 bool checkResearchOptions(const ResearchOptions& options, CheckedResearchOptions& checked,
                           std::string& error) {
   checked.options = options;
+  if (checked.options.threads == 0) checked.options.threads = usableCpuCount();
   if (!parsePlainReal(options.syncLevel, 0, 1, checked.syncLevel)) {
     error = "--sync-level takes a number from 0 to 1";
     return false;

@@ -24,7 +24,14 @@ struct ResearchOptions {
   std::string syncLevel = "0.9";
   std::int64_t burnInMs = 0;
   std::int64_t syncHoldMs = -1;  // -1: one mean period
+  // The most threads the statistics of a run may use, the run's own included: 1 computes
+  // them on the run's thread, 2 adds the worker, 3 the timeline's writer, 4 the phase
+  // sums. 0: as many as the CPUs this process may run on. Changes no output.
+  int threads = 0;
 };
+
+// The most --threads.
+constexpr int kMaxThreads = 256;
 
 // The largest --sample and --window: a day of simulated time.
 constexpr std::int64_t kMaxStatsMs = 86'400'000;
@@ -32,6 +39,8 @@ constexpr std::int64_t kMaxStatsMs = 86'400'000;
 constexpr std::int64_t kMaxRunMs = 2'147'483'647;
 
 void addResearchOptions(CLI::App& app, ResearchOptions& options);
+// --threads, for the batch runner alone: the other callers keep the default.
+void addThreadsOption(CLI::App& app, ResearchOptions& options);
 // The exact definitions of the statistics, for --help.
 std::string researchHelp();
 
@@ -42,8 +51,8 @@ struct CheckedResearchOptions {
   int plotWidth = 0, plotHeight = 0;
 };
 // Reads the texts no validator has read (--sync-level, --plot-size), checks the plot's
-// format and that one output at most goes to standard output. False with one line in
-// `error`.
+// format and that one output at most goes to standard output, and sets a --threads not
+// given to the CPUs this process may run on. False with one line in `error`.
 bool checkResearchOptions(const ResearchOptions& given, CheckedResearchOptions& checked,
                           std::string& error);
 

@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <span>
-#include <thread>
 
 #include "batch/summary_columns.hpp"
 #include "chorus/chorus.hpp"
@@ -210,7 +209,7 @@ void beginRun(ResearchOutputs& o, int individualCount, bool grid) {
     // What it writes to, taken now: the members beside them change with every onset.
     CsvWriter* const timeline = outputOpen(o.timeline) ? &o.timeline.csv : nullptr;
     RunPlot* const plot = o.plot.get();
-    if (timeline && std::thread::hardware_concurrency() > 2) {
+    if (timeline && o.options.threads > 2) {
       o.timelineWriter = startRowWorker<OrderSample>([timeline](std::span<const OrderSample> rows) {
         for (const OrderSample& sample : rows) writeTimelineRow(*timeline, sample);
         return !csvFailed(*timeline);
@@ -233,7 +232,7 @@ void beginRun(ResearchOutputs& o, int individualCount, bool grid) {
                 outputOpen(o.pairs) || o.plot != nullptr;
   // Not with a plot, which takes both the onsets and the samples on one thread; not for the
   // automaton, whose statistics keep up with it on one thread.
-  if (o.feedStats && !o.plot && !grid && std::thread::hardware_concurrency() > 3) {
+  if (o.feedStats && !o.plot && !grid && o.options.threads > 3) {
     ChorusStats* const phases = &o.phases;
     o.phaseWorker = startRowWorker<PhaseStep>([phases, &o](std::span<const PhaseStep> steps) {
       for (const PhaseStep& step : steps) addPhaseStep(*phases, step);
@@ -330,7 +329,7 @@ void startResearch(ResearchOutputs& o, const SimSettings& settings) {
     o.settings.fourNeighbours = o.run.runMode == PlaneFour;
   }
   beginRun(o, settings.individualCount, false);
-  if ((o.feedStats || o.plot) && std::thread::hardware_concurrency() > 1) startWorker(o);
+  if ((o.feedStats || o.plot) && o.options.threads > 1) startWorker(o);
 }
 
 ResearchSink researchSink(ResearchOutputs& o) {
@@ -355,7 +354,7 @@ ResearchSink researchSink(ResearchOutputs& o) {
 void startResearchGrid(ResearchOutputs& o, const SimSettings& settings) {
   o.settings = settings;
   beginRun(o, settings.gridRows * settings.gridColumns, true);
-  if ((o.feedStats || o.plot) && std::thread::hardware_concurrency() > 1) startGridWorker(o);
+  if ((o.feedStats || o.plot) && o.options.threads > 1) startGridWorker(o);
 }
 
 void startRecordedOnsets(ResearchOutputs& o, int individualCount) {

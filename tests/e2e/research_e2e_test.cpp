@@ -395,6 +395,9 @@ TEST(Research, BadOptionsEndWithTwoAndLeaveNothingBehind) {
       {{"--summary", "-", "--events", "-"}, "standard output"},
       {{"--burn-in", "-1"}, "--burn-in"},
       {{"--sync-hold", "1.5"}, "--sync-hold"},
+      {{"--threads", "0"}, "--threads: takes a whole number from 1 to 256"},
+      {{"--threads", "257"}, "--threads: takes a whole number from 1 to 256"},
+      {{"--threads", "two"}, "--threads: takes a whole number from 1 to 256"},
       {{"--summary", "s.csv", "--set", "meanPeriod=1"}, "meanPeriod"},
       // One file for two outputs, under one name or two; standard output under its names.
       {{"--events", "same.csv", "--summary", "same.csv"},
