@@ -1,7 +1,9 @@
-// The worker thread behind the run: full blocks go over under a mutex, emptied ones come
-// back to be filled again, so that a long run allocates a handful of blocks.
+// The worker threads behind the run: full blocks go over under a mutex, and once every
+// consumer has taken one it comes back to be filled again, so that a long run allocates a
+// handful of blocks.
 #include "batch/onset_worker.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #if defined(__SSE2__) && defined(__x86_64__)
 #include <immintrin.h>
@@ -70,45 +73,57 @@ void fenceRows() {
 
 template <class Row>
 struct RowWorker {
-  RowBlockConsumer<Row> consume;
+  std::vector<RowBlockConsumer<Row>> consumers;  // one thread each, each given every block
   std::mutex mutex;
   std::condition_variable changed;
-  std::deque<RowBlock<Row>> handed;  // full blocks, oldest first
+  std::deque<RowBlock<Row>> handed;  // blocks not yet taken by every consumer, oldest first
+  std::uint64_t firstHanded = 0;     // the number of handed.front(), counting from 0
+  std::vector<std::uint64_t> next;   // the number of the block each consumer takes next
   std::vector<RowBlock<Row>> spare;  // emptied blocks, to be filled again
   bool closing = false;              // no more blocks come
   bool cancelled = false;            // and those waiting are not wanted
   RowBlock<Row> filling;             // the run's side: the block being filled
   std::atomic<bool> outputFailed{false};
-  std::exception_ptr failure;  // read once the thread has ended
-  std::thread thread;
+  std::vector<std::exception_ptr> failures;  // each consumer's, read once its thread ended
+  std::vector<std::thread> threads;
 };
 
 namespace {
 
 template <class Row>
-void workOnBlocks(RowWorker<Row>& w) {
+void workOnBlocks(RowWorker<Row>& w, std::size_t consumer) {
   for (;;) {
-    RowBlock<Row> block;
+    const RowBlock<Row>* block = nullptr;
     {
       std::unique_lock lock(w.mutex);
-      w.changed.wait(lock, [&w] { return !w.handed.empty() || w.closing; });
-      if (w.cancelled || w.handed.empty()) return;
-      block = std::move(w.handed.front());
-      w.handed.pop_front();
+      const std::uint64_t number = w.next[consumer];
+      w.changed.wait(
+          lock, [&w, number] { return number < w.firstHanded + w.handed.size() || w.closing; });
+      if (w.cancelled || number == w.firstHanded + w.handed.size()) return;
+      // A deque's elements stay in place while others are added at its back.
+      block = &w.handed[static_cast<std::size_t>(number - w.firstHanded)];
     }
-    w.changed.notify_all();
-    if (!w.failure) {
+    if (!w.failures[consumer]) {
       try {
-        if (!w.consume(std::span<const Row>(block.rows.get(), block.count))) {
+        if (!w.consumers[consumer](std::span<const Row>(block->rows.get(), block->count))) {
           w.outputFailed.store(true, std::memory_order_relaxed);
         }
       } catch (...) {
-        w.failure = std::current_exception();
+        w.failures[consumer] = std::current_exception();
       }
     }
-    block.count = 0;
-    std::lock_guard lock(w.mutex);
-    w.spare.push_back(std::move(block));
+    {
+      std::lock_guard lock(w.mutex);
+      ++w.next[consumer];
+      const std::uint64_t oldest = *std::min_element(w.next.begin(), w.next.end());
+      while (w.firstHanded < oldest) {
+        w.handed.front().count = 0;
+        w.spare.push_back(std::move(w.handed.front()));
+        w.handed.pop_front();
+        ++w.firstHanded;
+      }
+    }
+    w.changed.notify_all();
   }
 }
 
@@ -131,20 +146,44 @@ void handOverBlock(RowWorker<Row>& w) {
   w.filling = std::move(next);
 }
 
+template <class Row>
+void endWorker(RowWorker<Row>& w, bool cancel) {
+  {
+    std::lock_guard lock(w.mutex);
+    w.closing = true;
+    w.cancelled = cancel;
+  }
+  w.changed.notify_all();
+  for (std::thread& thread : w.threads) {
+    if (thread.joinable()) thread.join();
+  }
+}
+
 }  // namespace
 
 template <class Row>
-RowWorkerPtr<Row> startRowWorker(RowBlockConsumer<Row> consume) {
+RowWorkerPtr<Row> startRowWorkers(std::vector<RowBlockConsumer<Row>> consumers) {
   RowWorkerPtr<Row> worker(new RowWorker<Row>);
-  worker->consume = std::move(consume);
-  worker->filling = newRowBlock<Row>();
+  RowWorker<Row>* const w = worker.get();
+  w->consumers = std::move(consumers);
+  w->next.assign(w->consumers.size(), 0);
+  w->failures.resize(w->consumers.size());
+  w->filling = newRowBlock<Row>();
   try {
-    RowWorker<Row>* const w = worker.get();
-    worker->thread = std::thread([w] { workOnBlocks(*w); });
+    for (std::size_t k = 0; k < w->consumers.size(); ++k) {
+      w->threads.emplace_back([w, k] { workOnBlocks(*w, k); });
+    }
   } catch (const std::system_error&) {
-    return nullptr;  // no thread to be had
+    return nullptr;  // no thread to be had: the deleter ends those started
   }
   return worker;
+}
+
+template <class Row>
+RowWorkerPtr<Row> startRowWorker(RowBlockConsumer<Row> consume) {
+  std::vector<RowBlockConsumer<Row>> consumers;
+  consumers.push_back(std::move(consume));
+  return startRowWorkers<Row>(std::move(consumers));
 }
 
 template <class Row>
@@ -163,42 +202,34 @@ void stopRowWorker(RowWorkerPtr<Row>& worker, bool cancel) {
   if (!worker) return;
   RowWorker<Row>& w = *worker;
   if (!cancel && w.filling.count != 0) handOverBlock(w);
-  {
-    std::lock_guard lock(w.mutex);
-    w.closing = true;
-    w.cancelled = cancel;
+  endWorker(w, cancel);
+  std::exception_ptr failure;
+  for (const std::exception_ptr& f : w.failures) {
+    if (f && !failure) failure = f;
   }
-  w.changed.notify_all();
-  w.thread.join();
-  const std::exception_ptr failure = w.failure;
   worker.reset();
   if (failure && !cancel) std::rethrow_exception(failure);
 }
 
 template <class Row>
 void RowWorkerDeleter<Row>::operator()(RowWorker<Row>* worker) const {
-  if (worker->thread.joinable()) {
-    {
-      std::lock_guard lock(worker->mutex);
-      worker->closing = worker->cancelled = true;
-    }
-    worker->changed.notify_all();
-    worker->thread.join();
-  }
+  endWorker(*worker, true);
   delete worker;
 }
 
 // The kinds handed over: the run's onsets, the released onsets to the phase sums, and the
 // timeline's samples to their writer.
-#define ZIRP_ROW_WORKER(Row)                                             \
-  template struct RowWorkerDeleter<Row>;                                 \
-  template RowWorkerPtr<Row> startRowWorker<Row>(RowBlockConsumer<Row>); \
-  template void handRow<Row>(RowWorker<Row>&, const Row&);               \
-  template bool rowWorkerFailed<Row>(const RowWorker<Row>&);             \
+#define ZIRP_ROW_WORKER(Row)                                                           \
+  template struct RowWorkerDeleter<Row>;                                               \
+  template RowWorkerPtr<Row> startRowWorker<Row>(RowBlockConsumer<Row>);               \
+  template RowWorkerPtr<Row> startRowWorkers<Row>(std::vector<RowBlockConsumer<Row>>); \
+  template void handRow<Row>(RowWorker<Row>&, const Row&);                             \
+  template bool rowWorkerFailed<Row>(const RowWorker<Row>&);                           \
   template void stopRowWorker<Row>(RowWorkerPtr<Row>&, bool);
 ZIRP_ROW_WORKER(OnsetRow)
 ZIRP_ROW_WORKER(PhaseStep)
 ZIRP_ROW_WORKER(OrderSample)
+ZIRP_ROW_WORKER(ChorusStats::Onset)
 #undef ZIRP_ROW_WORKER
 
 }  // namespace zirp

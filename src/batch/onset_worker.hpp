@@ -39,6 +39,10 @@ using RowBlockConsumer = std::function<bool(std::span<const Row>)>;
 // the caller consumes the rows itself).
 template <class Row>
 RowWorkerPtr<Row> startRowWorker(RowBlockConsumer<Row> consume);
+// The same with a thread for each consumer, every one given every block in order: the
+// run waits for the slowest.
+template <class Row>
+RowWorkerPtr<Row> startRowWorkers(std::vector<RowBlockConsumer<Row>> consumers);
 // Queues one row; a full block goes to the worker. One thread at a time hands rows over.
 template <class Row>
 void handRow(RowWorker<Row>& worker, const Row& row);

@@ -189,6 +189,21 @@ void writeTimelineRow(CsvWriter& timeline, const OrderSample& sample) {
   csvEndRow(timeline);
 }
 
+// On lane 0's thread, after each of its blocks (or the run's, once the lanes have ended,
+// `all`): takes what lane 1 has handed and hands on every sample that is due.
+void takeLaneSamples(ResearchOutputs& o, bool all) {
+  LaneHandOver& m = o.lanes;
+  std::int64_t otherBelow = 0;
+  {
+    std::lock_guard lock(m.mutex);
+    m.waiting.other.insert(m.waiting.other.end(), m.handed.begin(), m.handed.end());
+    m.handed.clear();
+    otherBelow = m.handedBelow;
+  }
+  handOnLaneSamples(o.phases, m.waiting,
+                    all ? std::numeric_limits<std::int64_t>::max() : otherBelow);
+}
+
 // Once the settings are in place: the statistics, the plot and the headers.
 bool timelineFine(const ResearchOutputs& o);
 
@@ -232,18 +247,63 @@ void beginRun(ResearchOutputs& o, int individualCount, bool grid) {
                 outputOpen(o.pairs) || o.plot != nullptr;
   // Not with a plot, which takes both the onsets and the samples on one thread; not for the
   // automaton, whose statistics keep up with it on one thread.
-  if (o.feedStats && !o.plot && !grid && o.options.threads > 3) {
-    ChorusStats* const phases = &o.phases;
-    o.phaseWorker = startRowWorker<PhaseStep>([phases, &o](std::span<const PhaseStep> steps) {
-      for (const PhaseStep& step : steps) addPhaseStep(*phases, step);
+  const bool splitPhases = o.feedStats && !o.plot && !grid && o.options.threads > 3;
+  const bool twoLanes = splitPhases && settings.neighbours.empty() && o.options.threads > 4;
+  if (twoLanes) {
+    std::vector<RowBlockConsumer<PhaseStep>> lanes;
+    lanes.emplace_back([&o](std::span<const PhaseStep> steps) {
+      for (const PhaseStep& step : steps) addPhaseStep(o.phases, step);
+      takeLaneSamples(o, false);
+      return timelineFine(o);
+    });
+    lanes.emplace_back([&o](std::span<const PhaseStep> steps) {
+      for (const PhaseStep& step : steps) addPhaseStep(o.secondLane, step);
+      LaneHandOver& m = o.lanes;
+      std::lock_guard lock(m.mutex);
+      m.handed.insert(m.handed.end(), m.filling.begin(), m.filling.end());
+      m.filling.clear();
+      m.handedBelow = o.secondLane.firstWaiting;
+      return true;
+    });
+    o.phaseWorker = startRowWorkers<PhaseStep>(std::move(lanes));
+  } else if (splitPhases) {
+    o.phaseWorker = startRowWorker<PhaseStep>([&o](std::span<const PhaseStep> steps) {
+      for (const PhaseStep& step : steps) addPhaseStep(o.phases, step);
       return timelineFine(o);
     });
   }
+  // Where a sixth core is free too, the sorting stays on the worker and what follows it
+  // (clusters, median, intervals, the steps) goes on in `booking` on a thread of its own.
+  if (o.phaseWorker && o.options.threads > 5) {
+    ChorusStats* const booking = &o.booking;
+    o.releaseWorker = startRowWorker<ChorusStats::Onset>(
+        [booking, &o](std::span<const ChorusStats::Onset> onsets) {
+          for (const ChorusStats::Onset& onset : onsets) releaseOnset(*booking, onset);
+          return !rowWorkerFailed(*o.phaseWorker);
+        });
+  }
   if (o.phaseWorker) {
     startChorusStats(o.phases, settings, std::move(samples));
-    startChorusStats(o.stats, settings, {});
+    ChorusStats& stepper = o.releaseWorker ? o.booking : o.stats;
+    startChorusStats(stepper, settings, {});
+    if (twoLanes) {
+      startChorusStats(o.secondLane, settings, {});
+      LaneHandOver& m = o.lanes;
+      m.handed.clear();
+      m.filling.clear();
+      m.handedBelow = std::numeric_limits<std::int64_t>::min();
+      startLanes(o.phases, o.secondLane, m.waiting,
+                 [&m](const LaneSample& sample) { m.filling.push_back(sample); });
+    }
     RowWorker<PhaseStep>* const phaseWorker = o.phaseWorker.get();
-    o.stats.phaseSink = [phaseWorker](const PhaseStep& step) { handRow(*phaseWorker, step); };
+    stepper.phaseSink = [phaseWorker](const PhaseStep& step) { handRow(*phaseWorker, step); };
+    if (o.releaseWorker) {
+      startChorusStats(o.stats, settings, {});
+      RowWorker<ChorusStats::Onset>* const releaseWorker = o.releaseWorker.get();
+      o.stats.releaseSink = [releaseWorker](const ChorusStats::Onset& onset) {
+        handRow(*releaseWorker, onset);
+      };
+    }
   } else {
     startChorusStats(o.stats, settings, std::move(samples));
   }
@@ -265,6 +325,7 @@ bool timelineFine(const ResearchOutputs& o) {
 // Whether what the worker's statistics write is still fine, asked on the worker: with the
 // phase sums on their own thread, the timeline is fed from there.
 bool statsFine(const ResearchOutputs& o) {
+  if (o.releaseWorker) return !rowWorkerFailed(*o.releaseWorker);
   return o.phaseWorker ? !rowWorkerFailed(*o.phaseWorker) : timelineFine(o);
 }
 
@@ -415,8 +476,15 @@ bool finishResearchOutputs(ResearchOutputs& o, std::string& error) {
   if (!o.stepOnsets.empty()) addOnsets(o.stats, o.stepOnsets);
   o.stepOnsets.clear();
   finishChorusStats(o.stats);
+  if (o.releaseWorker) {
+    stopRowWorker(o.releaseWorker, false);
+    // The sorting's one result joins the rest.
+    o.booking.lateOnsets = o.stats.lateOnsets;
+    o.stats = std::move(o.booking);
+  }
   if (o.phaseWorker) {
     stopRowWorker(o.phaseWorker, false);
+    if (o.phases.phaseLane >= 0) takeLaneSamples(o, true);
     finishPhaseStats(o.stats, o.phases);
   }
   stopRowWorker(o.timelineWriter, false);  // the last samples came with the finish
@@ -466,6 +534,7 @@ bool finishResearchOutputs(ResearchOutputs& o, std::string& error) {
 void discardResearchOutputs(ResearchOutputs& o) {
   endProgress(o.progress);
   stopOnsetWorker(o.worker, true);
+  stopRowWorker(o.releaseWorker, true);
   stopRowWorker(o.phaseWorker, true);
   stopRowWorker(o.timelineWriter, true);
   for (OutputFile* f : {&o.events, &o.summary, &o.timeline, &o.individuals, &o.pairs}) {

@@ -6,7 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <limits>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,16 @@ struct RunDescription {
   std::string source;  // the recording's file, for the plot's title
   // The recording's neighbours (index 0 unused); empty: everyone hears everyone.
   std::vector<std::vector<std::int32_t>> neighbours;
+};
+
+// Lane 1's complete samples on their way to lane 0's thread: handed under the mutex, with
+// the number below which lane 1 has handed every one.
+struct LaneHandOver {
+  std::mutex mutex;
+  std::vector<LaneSample> handed;  // not yet taken by lane 0
+  std::int64_t handedBelow = std::numeric_limits<std::int64_t>::min();
+  std::vector<LaneSample> filling;  // lane 1's own, not yet handed
+  LaneSamples waiting;              // lane 0's side
 };
 
 struct ResearchOutputs {
@@ -64,7 +77,18 @@ struct ResearchOutputs {
   // `phases` on a thread of their own behind the worker's bookkeeping (which is `stats`);
   // after the timeline's writer, which it hands samples, and before the worker.
   alignas(64) ChorusStats phases;
+  // Where a fifth core is free too (and no pairs need every phase), the phase sums are
+  // shared by two lanes (see kLaneSamples): `phases` is lane 0, which hands on the samples
+  // of both in order, and this is lane 1, each on a thread of the phase worker.
+  alignas(64) ChorusStats secondLane;
+  LaneHandOver lanes;
   RowWorkerPtr<PhaseStep> phaseWorker;
+  // Where a sixth core is free as well, the worker only sorts the onsets into time order,
+  // and the rest of the bookkeeping goes on in `booking` on a thread of its own, which
+  // hands the phase sums their steps (`stats` takes its results at the end); stopped after
+  // the worker, before the phase sums.
+  alignas(64) ChorusStats booking;
+  RowWorkerPtr<ChorusStats::Onset> releaseWorker;
   // Computes the statistics and the plot beside the run, when there is a core for it.
   OnsetWorkerPtr worker;
   ResearchOutputs();

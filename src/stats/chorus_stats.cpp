@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <numbers>
 
 #include "platform/cpu_features.hpp"
@@ -119,6 +120,9 @@ void addPairSamples(ChorusStats& stats, std::int64_t sample) {
   }
 }
 
+// kLanes: the record may be one of two lanes (a copy of its own, so that the one record's
+// release tests nothing for lanes).
+template <bool kLanes = false>
 [[gnu::always_inline]] inline void handOnComplete(ChorusStats& stats, std::int64_t completeBelow) {
   const int count = stats.settings.individualCount;
   for (; stats.firstWaiting < std::min(completeBelow, stats.nextSample); ++stats.firstWaiting) {
@@ -127,10 +131,16 @@ void addPairSamples(ChorusStats& stats, std::int64_t sample) {
         stats.firstWaiting * stats.settings.sampleMs >= stats.settings.burnInMs) {
       addPairSamples(stats, stats.firstWaiting);
     }
+    const bool inLane = kLanes && stats.phaseLane >= 0;
+    if (inLane && laneOf(stats.firstWaiting) != stats.phaseLane) continue;
     // The sums are at most `count` in size: no need for hypot's care against overflow.
-    handOn(stats, stats.firstWaiting * stats.settings.sampleMs,
-           std::sqrt(sums[0] * sums[0] + sums[1] * sums[1]) / count,
-           std::sqrt(sums[2] * sums[2] + sums[3] * sums[3]) / count);
+    const double r1 = std::sqrt(sums[0] * sums[0] + sums[1] * sums[1]) / count;
+    const double r2 = std::sqrt(sums[2] * sums[2] + sums[3] * sums[3]) / count;
+    if (inLane) {
+      stats.laneSink(LaneSample{stats.firstWaiting, r1, r2});
+    } else {
+      handOn(stats, stats.firstWaiting * stats.settings.sampleMs, r1, r2);
+    }
   }
 }
 
@@ -385,7 +395,9 @@ void startTurn(IndividualStats& one, std::int64_t spanMs, std::int64_t sampleMs)
 // Adds the phases of one individual's interval [fromMs, toMs), whose samples are numbers
 // `first` up to (not including) `end`, at every one of them that waits. The phase grows by
 // the same step from sample to sample, so e^(2 pi i phase) turns by one fixed rotation;
-// it is computed afresh every kAnchorSteps so that rounding cannot build up.
+// it is computed afresh every kAnchorSteps so that rounding cannot build up. A lane skips
+// the intervals that lie wholly in the other lane's stretches (kLanes as above).
+template <bool kLanes = false>
 [[gnu::always_inline]] inline void samplePhases(ChorusStats& stats, IndividualStats& one,
                                                 std::int64_t fromMs, std::int64_t toMs,
                                                 std::int64_t first, std::int64_t end) {
@@ -401,6 +413,10 @@ void startTurn(IndividualStats& one, std::int64_t spanMs, std::int64_t sampleMs)
       const double angle = 2 * std::numbers::pi * phaseBetween(fromMs, toMs, n * sampleMs);
       phasorsAt(stats, n)[individual - 1] = {std::cos(angle), std::sin(angle)};
     }
+  }
+  if (kLanes && stats.phaseLane >= 0 && end - first < kLaneSamples &&
+      laneOf(first) != stats.phaseLane && laneOf(end - 1) != stats.phaseLane) {
+    return;  // the other lane's interval
   }
   if (one.turnSpanMs != toMs - fromMs) startTurn(one, toMs - fromMs, sampleMs);
   const auto capacity = static_cast<std::int64_t>(stats.waitingSums.size());
@@ -587,19 +603,61 @@ void release(ChorusStats& stats, const ChorusStats::Onset& onset) {
 void releaseFirst(ChorusStats& stats) {
   const ChorusStats::Onset onset = stats.pending.front();
   stats.pending.pop_front();
+  if (stats.releaseSink) {
+    // What the sorting itself needs of a release: whether a later onset comes too late.
+    stats.released = true;
+    stats.lastReleased = onset;
+    stats.releaseSink(onset);
+    return;
+  }
   release(stats, onset);
 }
 
 }  // namespace
 
+void releaseOnset(ChorusStats& stats, const ChorusStats::Onset& onset) {
+  assert(onset.individual >= 1 && onset.individual <= stats.settings.individualCount);
+  release(stats, onset);
+}
+
 void addPhaseStep(ChorusStats& phases, const PhaseStep& step) {
   if (step.seen) {
-    samplePhases(phases, phases.individuals[static_cast<std::size_t>(step.individual)], step.fromMs,
-                 step.toMs, step.first, step.end);
+    samplePhases<true>(phases, phases.individuals[static_cast<std::size_t>(step.individual)],
+                       step.fromMs, step.toMs, step.first, step.end);
   } else {
     waitFromFirstOnset(phases, step.end, step.firstSeen);
   }
-  if (step.allSeen) handOnComplete(phases, step.completeBelow);
+  if (step.allSeen) handOnComplete<true>(phases, step.completeBelow);
+}
+
+void startLanes(ChorusStats& lane0, ChorusStats& lane1, LaneSamples& waiting,
+                LaneSampleSink lane1Sink) {
+  lane0.phaseLane = 0;
+  lane1.phaseLane = 1;
+  waiting.own.clear();
+  waiting.other.clear();
+  lane0.laneSink = [&waiting](const LaneSample& sample) { waiting.own.push_back(sample); };
+  lane1.laneSink = std::move(lane1Sink);
+}
+
+void handOnLaneSamples(ChorusStats& lane0, LaneSamples& waiting, std::int64_t otherBelow) {
+  const bool all = otherBelow == std::numeric_limits<std::int64_t>::max();
+  const std::int64_t ownBelow = all ? otherBelow : lane0.firstWaiting;
+  std::deque<LaneSample>& own = waiting.own;
+  std::deque<LaneSample>& other = waiting.other;
+  for (;;) {
+    // The lanes' numbers differ, so the lower front goes first once the other lane can
+    // bring none below it.
+    const bool ownFirst =
+        !own.empty() && (other.empty() || own.front().sample < other.front().sample);
+    std::deque<LaneSample>& from = ownFirst ? own : other;
+    if (from.empty()) break;
+    const std::int64_t otherLaneBelow = ownFirst ? otherBelow : ownBelow;
+    if ((ownFirst ? other : own).empty() && otherLaneBelow <= from.front().sample) break;
+    const LaneSample next = from.front();
+    from.pop_front();
+    handOn(lane0, next.sample * lane0.settings.sampleMs, next.r1, next.r2);
+  }
 }
 
 void finishPhaseStats(ChorusStats& stats, ChorusStats& phases) {
@@ -757,7 +815,8 @@ void addOnsets(ChorusStats& stats, std::span<const ChorusStats::Onset> onsets) {
 
 void finishChorusStats(ChorusStats& stats) {
   while (!stats.pending.empty()) releaseFirst(stats);
-  if (stats.phaseSink) return;  // the samples end in finishPhaseStats
+  // The samples end in finishPhaseStats, or on the record the onsets went to.
+  if (stats.phaseSink || stats.releaseSink) return;
   stats.firstWaiting = stats.nextSample;
   closeStretch(stats);
 }

@@ -108,6 +108,26 @@ struct PhaseStep {
 };
 using PhaseStepSink = std::function<void(const PhaseStep&)>;
 
+// The phase sums may be shared by two records (lanes), each given every step but turning
+// only the intervals with samples in its own stretches of kLaneSamples samples, taken in
+// turn; a sample's sums are then those of the one record to the bit. A lane hands its
+// complete samples on by number, and lane 0's record takes both lanes' in order.
+constexpr std::int64_t kLaneSamples = 512;
+// The lane (0 or 1) sample n belongs to.
+inline int laneOf(std::int64_t sample) {
+  return static_cast<int>((sample >> 9) & 1);  // floor(sample / kLaneSamples) mod 2
+}
+static_assert(kLaneSamples == 512);
+struct LaneSample {
+  std::int64_t sample;
+  double r1, r2;
+};
+using LaneSampleSink = std::function<void(const LaneSample&)>;
+// Lane 0's side: each lane's complete samples not yet handed on, oldest first.
+struct LaneSamples {
+  std::deque<LaneSample> own, other;
+};
+
 // How the phases are added into the waiting samples: with pairs of doubles, or with the
 // processor's wider vectors. Each gives the same sums to the bit.
 enum class TurningWidth { Pairs, Avx2, Avx512 };
@@ -196,6 +216,12 @@ struct ChorusStats {
   // second record, whose samples finishPhaseStats brings back), and so do the samples.
   // Last, so that the members every onset reads keep their places.
   PhaseStepSink phaseSink;
+  // When set, this record only sorts the onsets: each one released goes here instead, in
+  // time order, to releaseOnset on a second record that does the rest.
+  std::function<void(const Onset&)> releaseSink;
+  // When 0 or 1, this record computes that lane's phase sums only (see kLaneSamples).
+  int phaseLane = -1;
+  LaneSampleSink laneSink;
 };
 
 // Samples kept waiting at most; a longer silence of one individual drops the oldest ones.
@@ -217,11 +243,24 @@ void addOnsets(ChorusStats& stats, std::span<const ChorusStats::Onset> onsets);
 // phase is defined and are dropped.
 void finishChorusStats(ChorusStats& stats);
 
+// One onset released, in time order, by the reorder buffer of another record (whose
+// releaseSink hands it on): everything but the sorting.
+void releaseOnset(ChorusStats& stats, const ChorusStats::Onset& onset);
+
 // The phase sums, samples and everything made of samples for one released onset.
 void addPhaseStep(ChorusStats& phases, const PhaseStep& step);
 // After finishChorusStats of a record with a phaseSink and the last step added to
 // `phases`: ends the samples there and moves what was made of them into `stats`.
 void finishPhaseStats(ChorusStats& stats, ChorusStats& phases);
+// Makes `lane0` and `lane1` (just started, with the same settings) the two lanes of one
+// record's phase sums, whose samples go to `waiting.own` and to `lane1Sink`.
+void startLanes(ChorusStats& lane0, ChorusStats& lane1, LaneSamples& waiting,
+                LaneSampleSink lane1Sink);
+// Hands on from lane 0's record, in order, every waiting sample that no sample still to
+// come precedes: lane 1 has handed every one of its samples below `otherBelow` (its
+// firstWaiting then), lane 0 every one below its own firstWaiting. After the last steps,
+// with otherBelow at its highest, all of them.
+void handOnLaneSamples(ChorusStats& lane0, LaneSamples& waiting, std::int64_t otherBelow);
 
 // Leads over the clusters of two or more; 0 when there were none.
 double leaderShare(const ChorusStats& stats, int individual);

@@ -7,9 +7,11 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/cpu_features.hpp"
@@ -399,10 +401,57 @@ TEST(ChorusStats, EveryVectorWidthGivesTheSameBits) {
   }
 }
 
-TEST(ChorusStats, PhaseSumsHandedOnGiveTheSameResults) {
-  // The phase sums on a second record, fed the released onsets' steps, must leave every
-  // sample and everything made of samples as the one record does alone: late and
-  // reordered onsets, a burn-in, pairs and local order, and a silence that drops samples.
+// The ways the statistics of one run can be shared among records, as the batch runner's
+// threads share them.
+enum class Layout {
+  PhaseRecord,    // the phase sums on a second record
+  SortingApart,   // and the sorting on a third, which hands on the onsets it releases
+  TwoLanes,       // the phase sums in two lanes, lane 1 some steps behind
+  TwoLanesAhead,  // the same with lane 1 ahead
+};
+
+// Lane 1's side of two lanes fed step by step: it takes the steps `lagSteps` late (or
+// early, negative) and hands its samples on after each bunch, as its thread would.
+struct LanePair {
+  ChorusStats lane0, lane1;
+  LaneSamples waiting;
+  std::vector<LaneSample> filled, handed;
+  std::int64_t handedBelow = std::numeric_limits<std::int64_t>::min();
+  std::vector<PhaseStep> behind;
+  int bunch = 1;
+  void handOver() {
+    handed.insert(handed.end(), filled.begin(), filled.end());
+    filled.clear();
+    handedBelow = lane1.firstWaiting;
+  }
+  void take(bool all) {
+    waiting.other.insert(waiting.other.end(), handed.begin(), handed.end());
+    handed.clear();
+    handOnLaneSamples(lane0, waiting, all ? std::numeric_limits<std::int64_t>::max() : handedBelow);
+  }
+  void step(const PhaseStep& step, bool lane1First) {
+    behind.push_back(step);
+    if (lane1First || static_cast<int>(behind.size()) == bunch) {
+      for (const PhaseStep& s : behind) addPhaseStep(lane1, s);
+      behind.clear();
+      handOver();
+    }
+    addPhaseStep(lane0, step);
+    take(false);
+  }
+  void finish() {
+    for (const PhaseStep& s : behind) addPhaseStep(lane1, s);
+    behind.clear();
+    handOver();
+    take(true);
+  }
+};
+
+TEST(ChorusStats, SharedRecordsGiveTheSameResults) {
+  // Shared among records in every layout, the statistics must leave every sample and
+  // everything made of onsets and samples as the one record does alone: late and
+  // reordered onsets, a burn-in, pairs and local order, a silence that drops samples, and
+  // intervals across the lanes' stretches and longer than one.
   struct Case {
     const char* name;
     int count;
@@ -419,12 +468,24 @@ TEST(ChorusStats, PhaseSumsHandedOnGiveTheSameResults) {
   });
   std::vector<Onset> swapped = irregular(6, 80, 20, 900, 13);
   for (std::size_t k = 0; k + 1 < swapped.size(); k += 2) std::swap(swapped[k], swapped[k + 1]);
+  // And every ninth arrives six onsets later, far behind the reorder window.
+  for (std::size_t k = 0; k + 7 < swapped.size(); k += 9) {
+    std::rotate(swapped.begin() + static_cast<std::ptrdiff_t>(k),
+                swapped.begin() + static_cast<std::ptrdiff_t>(k + 1),
+                swapped.begin() + static_cast<std::ptrdiff_t>(k + 7));
+  }
   const std::vector<Case> cases{
       {"a chorus of 37 near 2 s", 37, irregular(37, 40, 1500, 1000, 5), 100, 0, 600000, false},
       {"reordered, some late, burn-in", 6, swapped, 7, 4000, 30, true},
+      {"reordered, some late, no pairs", 6, swapped, 3, 4000, 30, false},
       {"pairs of 5, 3 ms to 3 s", 5, irregular(5, 60, 3, 3000, 11), 7, 2000, 600000, true},
       {"a silence that drops samples", 3, silent, 1, 0, 600000, false},
+      {"intervals of 200 to 1400 samples", 4, irregular(4, 30, 200, 1200, 17), 1, 500, 600000,
+       false},
+      {"short intervals at every edge of the lanes", 50, irregular(50, 100, 20, 40, 19), 1, 0,
+       600000, false},
   };
+  const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
   for (const Case& c : cases) {
     StatsSettings settings = settingsFor(c.count);
     settings.sampleMs = c.sampleMs;
@@ -438,50 +499,80 @@ TEST(ChorusStats, PhaseSumsHandedOnGiveTheSameResults) {
         }
       }
     }
-    std::vector<OrderSample> alone, split;
-    ChorusStats one, booked, phases;
+    std::vector<OrderSample> alone;
+    ChorusStats one;
     startChorusStats(one, settings, [&alone](const OrderSample& s) { alone.push_back(s); });
-    startChorusStats(phases, settings, [&split](const OrderSample& s) { split.push_back(s); });
-    startChorusStats(booked, settings, {});
-    booked.phaseSink = [&phases](const PhaseStep& step) { addPhaseStep(phases, step); };
-    for (const Onset& o : c.onsets) {
-      addOnset(one, o.timeMs, o.individual);
-      addOnset(booked, o.timeMs, o.individual);
-    }
+    for (const Onset& o : c.onsets) addOnset(one, o.timeMs, o.individual);
     finishChorusStats(one);
-    finishChorusStats(booked);
-    finishPhaseStats(booked, phases);
-    const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
     ASSERT_GT(alone.size(), 10u) << c.name;
-    ASSERT_EQ(split.size(), alone.size()) << c.name;
-    for (std::size_t k = 0; k < alone.size(); ++k) {
-      ASSERT_EQ(split[k].timeMs, alone[k].timeMs) << c.name;
-      ASSERT_EQ(bits(split[k].orderParameter), bits(alone[k].orderParameter)) << c.name;
-      ASSERT_EQ(bits(split[k].r2), bits(alone[k].r2)) << c.name;
-    }
-    EXPECT_EQ(booked.lateOnsets, one.lateOnsets) << c.name;
-    EXPECT_EQ(booked.droppedSamples, one.droppedSamples) << c.name;
-    EXPECT_EQ(booked.samples, one.samples) << c.name;
-    EXPECT_EQ(booked.meanSamples, one.meanSamples) << c.name;
-    EXPECT_EQ(bits(booked.r1Sum), bits(one.r1Sum)) << c.name;
-    EXPECT_EQ(bits(booked.r2Sum), bits(one.r2Sum)) << c.name;
-    EXPECT_EQ(bits(booked.lastR1), bits(one.lastR1)) << c.name;
-    EXPECT_EQ(booked.samplesAtLevel, one.samplesAtLevel) << c.name;
-    EXPECT_EQ(booked.groupSamples, one.groupSamples) << c.name;
-    std::int64_t a = -1, b = -1;
-    EXPECT_EQ(firstPassage(booked, a), firstPassage(one, b)) << c.name;
-    EXPECT_EQ(a, b) << c.name;
-    EXPECT_EQ(lastEntry(booked, a), lastEntry(one, b)) << c.name;
-    EXPECT_EQ(a, b) << c.name;
-    EXPECT_EQ(booked.longestStretches.size(), one.longestStretches.size()) << c.name;
-    ASSERT_EQ(booked.pairs.size(), one.pairs.size()) << c.name;
-    for (std::size_t k = 0; k < one.pairs.size(); ++k) {
-      EXPECT_EQ(bits(booked.pairs[k].cosSum), bits(one.pairs[k].cosSum)) << c.name;
-      EXPECT_EQ(bits(booked.pairs[k].sinSum), bits(one.pairs[k].sinSum)) << c.name;
-    }
-    ASSERT_EQ(booked.localOrderSums.size(), one.localOrderSums.size()) << c.name;
-    for (std::size_t k = 0; k < one.localOrderSums.size(); ++k) {
-      EXPECT_EQ(bits(booked.localOrderSums[k]), bits(one.localOrderSums[k])) << c.name;
+    for (const Layout layout :
+         {Layout::PhaseRecord, Layout::SortingApart, Layout::TwoLanes, Layout::TwoLanesAhead}) {
+      const bool lanes = layout == Layout::TwoLanes || layout == Layout::TwoLanesAhead;
+      if (lanes && c.neighbours) continue;  // the pairs need every phase in one record
+      const std::string name =
+          std::string(c.name) + ", layout " + std::to_string(static_cast<int>(layout));
+      std::vector<OrderSample> split;
+      ChorusStats sorter, booked;
+      LanePair pair;
+      pair.bunch = 5;
+      ChorusStats& phases = pair.lane0;
+      startChorusStats(phases, settings, [&split](const OrderSample& s) { split.push_back(s); });
+      startChorusStats(booked, settings, {});
+      if (lanes) {
+        startChorusStats(pair.lane1, settings, {});
+        startLanes(pair.lane0, pair.lane1, pair.waiting,
+                   [&pair](const LaneSample& s) { pair.filled.push_back(s); });
+        const bool ahead = layout == Layout::TwoLanesAhead;
+        booked.phaseSink = [&pair, ahead](const PhaseStep& step) { pair.step(step, ahead); };
+      } else {
+        booked.phaseSink = [&phases](const PhaseStep& step) { addPhaseStep(phases, step); };
+      }
+      ChorusStats& fed = layout == Layout::SortingApart ? sorter : booked;
+      if (layout == Layout::SortingApart) {
+        startChorusStats(sorter, settings, {});
+        sorter.releaseSink = [&booked](const ChorusStats::Onset& o) { releaseOnset(booked, o); };
+      }
+      for (const Onset& o : c.onsets) addOnset(fed, o.timeMs, o.individual);
+      finishChorusStats(fed);
+      if (layout == Layout::SortingApart) booked.lateOnsets = sorter.lateOnsets;
+      if (lanes) pair.finish();
+      finishPhaseStats(booked, phases);
+      ASSERT_EQ(split.size(), alone.size()) << name;
+      for (std::size_t k = 0; k < alone.size(); ++k) {
+        ASSERT_EQ(split[k].timeMs, alone[k].timeMs) << name;
+        ASSERT_EQ(bits(split[k].orderParameter), bits(alone[k].orderParameter)) << name;
+        ASSERT_EQ(bits(split[k].r2), bits(alone[k].r2)) << name;
+      }
+      EXPECT_EQ(booked.lateOnsets, one.lateOnsets) << name;
+      EXPECT_EQ(booked.chirps, one.chirps) << name;
+      EXPECT_EQ(booked.clusters, one.clusters) << name;
+      EXPECT_EQ(medianInterval(booked), medianInterval(one)) << name;
+      EXPECT_EQ(booked.intervals.count, one.intervals.count) << name;
+      EXPECT_EQ(booked.intervals.sum, one.intervals.sum) << name;
+      EXPECT_EQ(topLeader(booked), topLeader(one)) << name;
+      EXPECT_EQ(booked.droppedSamples, one.droppedSamples) << name;
+      EXPECT_EQ(booked.samples, one.samples) << name;
+      EXPECT_EQ(booked.meanSamples, one.meanSamples) << name;
+      EXPECT_EQ(bits(booked.r1Sum), bits(one.r1Sum)) << name;
+      EXPECT_EQ(bits(booked.r2Sum), bits(one.r2Sum)) << name;
+      EXPECT_EQ(bits(booked.lastR1), bits(one.lastR1)) << name;
+      EXPECT_EQ(booked.samplesAtLevel, one.samplesAtLevel) << name;
+      EXPECT_EQ(booked.groupSamples, one.groupSamples) << name;
+      std::int64_t a = -1, b = -1;
+      EXPECT_EQ(firstPassage(booked, a), firstPassage(one, b)) << name;
+      EXPECT_EQ(a, b) << name;
+      EXPECT_EQ(lastEntry(booked, a), lastEntry(one, b)) << name;
+      EXPECT_EQ(a, b) << name;
+      EXPECT_EQ(booked.longestStretches.size(), one.longestStretches.size()) << name;
+      ASSERT_EQ(booked.pairs.size(), one.pairs.size()) << name;
+      for (std::size_t k = 0; k < one.pairs.size(); ++k) {
+        EXPECT_EQ(bits(booked.pairs[k].cosSum), bits(one.pairs[k].cosSum)) << name;
+        EXPECT_EQ(bits(booked.pairs[k].sinSum), bits(one.pairs[k].sinSum)) << name;
+      }
+      ASSERT_EQ(booked.localOrderSums.size(), one.localOrderSums.size()) << name;
+      for (std::size_t k = 0; k < one.localOrderSums.size(); ++k) {
+        EXPECT_EQ(bits(booked.localOrderSums[k]), bits(one.localOrderSums[k])) << name;
+      }
     }
   }
 }
