@@ -31,17 +31,27 @@ done
 
 # Without a plot the chorus modes' phase sums run on a thread of their own behind the
 # statistics' one, feeding the timeline's writer; a timeline that cannot be written stops
-# all three. --threads 4 starts them however few CPUs the machine gives.
+# all three. --threads 4 starts them however few CPUs the machine gives. Without pairs,
+# --threads 6 also shares the phase sums between two lanes and sorts the onsets apart from
+# the rest of the bookkeeping.
+for run in "all --chirps 200000" "sequence --chirps 50000"; do
+  read -r mode length count <<<"$run"
+  "$dir/zirpenchor-batch" --mode "$mode" --seed 3 "$length" "$count" --events none \
+    --summary s.csv --timeline t.csv --sample 7 --threads 6
+  echo "tsan: batch $mode in lanes clean"
+done
 for run in "all --chirps 100000" "line --chirps 50000"; do
   read -r mode length count <<<"$run"
   "$dir/zirpenchor-batch" --mode "$mode" --seed 3 "$length" "$count" --events none \
     --summary s.csv --timeline t.csv --individuals i.csv --pairs p.csv --threads 4
   echo "tsan: batch $mode without plot clean"
 done
-status=0
-"$dir/zirpenchor-batch" --mode all --seed 3 --chirps 30000 --events none --summary s.csv \
-  --timeline /dev/full --threads 4 2>/dev/null || status=$?
-[ "$status" -eq 1 ] || { echo "tsan: a timeline to /dev/full gave exit $status"; exit 1; }
+for threads in 4 6; do
+  status=0
+  "$dir/zirpenchor-batch" --mode all --seed 3 --chirps 30000 --events none --summary s.csv \
+    --timeline /dev/full --threads "$threads" 2>/dev/null || status=$?
+  [ "$status" -eq 1 ] || { echo "tsan: a timeline to /dev/full gave exit $status"; exit 1; }
+done
 echo "tsan: failed timeline clean"
 
 display=:$((90 + RANDOM % 100))
