@@ -272,7 +272,7 @@ void beginRun(ResearchOutputs& o, int individualCount, bool grid) {
       return timelineFine(o);
     });
   }
-  // Where a sixth core is free too, the sorting stays on the worker and what follows it
+  // From a sixth thread on, the sorting stays on the worker and what follows it
   // (clusters, median, intervals, the steps) goes on in `booking` on a thread of its own.
   if (o.phaseWorker && o.options.threads > 5) {
     ChorusStats* const booking = &o.booking;

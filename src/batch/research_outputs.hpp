@@ -69,27 +69,28 @@ struct ResearchOutputs {
   // The automaton's onsets of a step, when no worker sorts them in.
   std::vector<ChorusStats::Onset> stepOnsets;
   Progress progress;
-  // Writes the timeline beside the statistics, when there is a third core: its numbers'
-  // shortest texts cost about as much as the statistics of an onset. Before the worker,
-  // which hands it rows, so that it is destroyed after it.
+  // The threads beside the run, as many as options.threads allows, in this order. The
+  // timeline's writer comes third: its numbers' shortest texts cost about as much as the
+  // statistics of an onset. Before the worker, which hands it rows, so that it is
+  // destroyed after it.
   RowWorkerPtr<OrderSample> timelineWriter;
-  // Where a fourth core is free, the phase sums and what is made of the samples go on in
-  // `phases` on a thread of their own behind the worker's bookkeeping (which is `stats`);
-  // after the timeline's writer, which it hands samples, and before the worker.
+  // Fourth, the phase sums and what is made of the samples go on in `phases` on a thread
+  // of their own behind the worker's bookkeeping (which is `stats`); after the timeline's
+  // writer, which it hands samples, and before the worker.
   alignas(64) ChorusStats phases;
-  // Where a fifth core is free too (and no pairs need every phase), the phase sums are
-  // shared by two lanes (see kLaneSamples): `phases` is lane 0, which hands on the samples
-  // of both in order, and this is lane 1, each on a thread of the phase worker.
+  // Fifth, when no pairs need every phase, the phase sums are shared by two lanes (see
+  // kLaneSamples): `phases` is lane 0, which hands on the samples of both in order, and
+  // this is lane 1, each on a thread of the phase worker.
   alignas(64) ChorusStats secondLane;
   LaneHandOver lanes;
   RowWorkerPtr<PhaseStep> phaseWorker;
-  // Where a sixth core is free as well, the worker only sorts the onsets into time order,
-  // and the rest of the bookkeeping goes on in `booking` on a thread of its own, which
-  // hands the phase sums their steps (`stats` takes its results at the end); stopped after
-  // the worker, before the phase sums.
+  // Sixth, the worker only sorts the onsets into time order, and the rest of the
+  // bookkeeping goes on in `booking` on a thread of its own, which hands the phase sums
+  // their steps (`stats` takes its results at the end); stopped after the worker, before
+  // the phase sums.
   alignas(64) ChorusStats booking;
   RowWorkerPtr<ChorusStats::Onset> releaseWorker;
-  // Computes the statistics and the plot beside the run, when there is a core for it.
+  // Second, and first beside the run: the statistics and the plot.
   OnsetWorkerPtr worker;
   ResearchOutputs();
   ~ResearchOutputs();

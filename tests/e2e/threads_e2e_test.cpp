@@ -16,11 +16,14 @@ struct Outputs {
   std::string events, summary, timeline, individuals, pairs;
 };
 
-Outputs runWithThreads(const std::string& dir, const std::vector<std::string>& run, int threads) {
+// With `pairs`, also the individuals and the pairs, which need every phase in one record;
+// without, the phase sums may go to two lanes.
+Outputs runWithThreads(const std::string& dir, const std::vector<std::string>& run, int threads,
+                       bool pairs) {
   std::vector<std::string> args = run;
-  args.insert(args.end(),
-              {"--events", "e.csv", "--summary", "s.csv", "--timeline", "t.csv", "--individuals",
-               "i.csv", "--pairs", "p.csv", "--threads", std::to_string(threads)});
+  args.insert(args.end(), {"--events", "e.csv", "--summary", "s.csv", "--timeline", "t.csv",
+                           "--threads", std::to_string(threads)});
+  if (pairs) args.insert(args.end(), {"--individuals", "i.csv", "--pairs", "p.csv"});
   const RunResult result =
       runExecutable(ZIRP_BATCH_BINARY, args, RunOptions{dir + "/run", false, {}, {}}, dir);
   EXPECT_EQ(result.exitCode, 0) << result.err;
@@ -38,21 +41,25 @@ TEST(Threads, EveryCountGivesTheSameOutputs) {
        "gridColumns=10"},
   };
   for (const std::vector<std::string>& run : runs) {
-    SCOPED_TRACE(run[1]);
-    const std::string dir = scratchDir("threads_" + run[1]);
-    const Outputs one = runWithThreads(dir, run, 1);
-    // Outputs worth comparing: the timeline has many samples, the summary its row.
-    EXPECT_GT(std::count(one.timeline.begin(), one.timeline.end(), '\n'), 50);
-    EXPECT_EQ(std::count(one.summary.begin(), one.summary.end(), '\n'), 2);
-    EXPECT_GT(std::count(one.pairs.begin(), one.pairs.end(), '\n'), 10);
-    for (int threads : {2, 3, 4}) {
-      SCOPED_TRACE(threads);
-      const Outputs more = runWithThreads(dir, run, threads);
-      EXPECT_EQ(more.events, one.events);
-      EXPECT_EQ(more.summary, one.summary);
-      EXPECT_EQ(more.timeline, one.timeline);
-      EXPECT_EQ(more.individuals, one.individuals);
-      EXPECT_EQ(more.pairs, one.pairs);
+    for (const bool pairs : {true, false}) {
+      SCOPED_TRACE(run[1] + (pairs ? " with pairs" : " without pairs"));
+      const std::string dir = scratchDir("threads_" + run[1] + (pairs ? "_pairs" : ""));
+      const Outputs one = runWithThreads(dir, run, 1, pairs);
+      // Outputs worth comparing: the timeline has many samples, the summary its row.
+      EXPECT_GT(std::count(one.timeline.begin(), one.timeline.end(), '\n'), 50);
+      EXPECT_EQ(std::count(one.summary.begin(), one.summary.end(), '\n'), 2);
+      if (pairs) {
+        EXPECT_GT(std::count(one.pairs.begin(), one.pairs.end(), '\n'), 10);
+      }
+      for (int threads : {2, 3, 4, 5, 6}) {
+        SCOPED_TRACE(threads);
+        const Outputs more = runWithThreads(dir, run, threads, pairs);
+        EXPECT_EQ(more.events, one.events);
+        EXPECT_EQ(more.summary, one.summary);
+        EXPECT_EQ(more.timeline, one.timeline);
+        EXPECT_EQ(more.individuals, one.individuals);
+        EXPECT_EQ(more.pairs, one.pairs);
+      }
     }
   }
 }

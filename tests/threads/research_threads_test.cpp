@@ -1,6 +1,7 @@
 // Which threads a run's statistics start: as many as --threads allows, in the order the
-// worker, the timeline's writer, the phase sums (chorus modes only); by default as many as
-// the CPUs the process may run on.
+// worker, the timeline's writer, the phase sums (chorus modes only), their second lane
+// (without pairs), the sorting apart from the rest; by default as many as the CPUs the
+// process may run on.
 #include <gtest/gtest.h>
 #include <sched.h>
 
@@ -18,14 +19,17 @@ namespace {
 
 struct Started {
   bool worker = false, timelineWriter = false, phaseWorker = false;
+  bool lanes = false, sortingApart = false;
   bool operator==(const Started&) const = default;
 };
 
-// The threads a short run with every output but the plot has once it runs.
-Started startedWith(RunMode mode, int threads) {
+// The threads a short run with every output but the plot (or, without `pairs`, only the
+// summary and the timeline) has once it runs.
+Started startedWith(RunMode mode, int threads, bool pairs = true) {
   ResearchOptions options;
   options.events = "none";
-  options.summary = options.timeline = options.individuals = options.pairs = "/dev/null";
+  options.summary = options.timeline = "/dev/null";
+  if (pairs) options.individuals = options.pairs = "/dev/null";
   options.threads = threads;
   RunDescription run;
   run.runMode = mode;
@@ -40,7 +44,8 @@ Started startedWith(RunMode mode, int threads) {
     if (seen) return;
     seen = true;
     started = {outputs.worker != nullptr, outputs.timelineWriter != nullptr,
-               outputs.phaseWorker != nullptr};
+               outputs.phaseWorker != nullptr, outputs.phases.phaseLane == 0,
+               outputs.releaseWorker != nullptr};
   };
   BatchOptions batch;
   batch.mode = mode;
@@ -73,18 +78,31 @@ TEST(ResearchThreads, StartAsManyAsAllowedInTheirOrder) {
   struct Case {
     RunMode mode;
     int threads;
+    bool pairs;
     Started started;
   };
   const Case cases[] = {
-      {Line, 1, {false, false, false}},      {Line, 2, {true, false, false}},
-      {Line, 3, {true, true, false}},        {Line, 4, {true, true, true}},
-      {Line, 256, {true, true, true}},       {SequenceAll, 4, {true, true, true}},
-      {Automaton, 1, {false, false, false}}, {Automaton, 2, {true, false, false}},
-      {Automaton, 3, {true, true, false}},   {Automaton, 4, {true, true, false}},
+      {Line, 1, true, {false, false, false}},
+      {Line, 2, true, {true, false, false}},
+      {Line, 3, true, {true, true, false}},
+      {Line, 4, true, {true, true, true}},
+      {Line, 5, true, {true, true, true}},  // the pairs need every phase in one record
+      {Line, 6, true, {true, true, true, false, true}},
+      {Line, 256, true, {true, true, true, false, true}},
+      {Line, 4, false, {true, true, true}},
+      {Line, 5, false, {true, true, true, true}},
+      {Line, 6, false, {true, true, true, true, true}},
+      {SequenceAll, 4, true, {true, true, true}},
+      {SequenceAll, 6, false, {true, true, true, true, true}},
+      {Automaton, 1, true, {false, false, false}},
+      {Automaton, 2, true, {true, false, false}},
+      {Automaton, 3, true, {true, true, false}},
+      {Automaton, 6, false, {true, true, false}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(runModeName(c.mode)) + " " + std::to_string(c.threads));
-    EXPECT_EQ(startedWith(c.mode, c.threads), c.started);
+    SCOPED_TRACE(std::string(runModeName(c.mode)) + " " + std::to_string(c.threads) +
+                 (c.pairs ? " with pairs" : ""));
+    EXPECT_EQ(startedWith(c.mode, c.threads, c.pairs), c.started);
   }
 }
 
