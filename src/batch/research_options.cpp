@@ -143,8 +143,10 @@ void addThreadsOption(CLI::App& app, ResearchOptions& o) {
   addPlainDecimalOption<int>(
       app, "--threads", o.threads, 1, kMaxThreads,
       "The most threads the statistics may use, the run's own included: 1 all on the run's "
-      "thread, 2 a worker beside it, 3 also the timeline's writer, 4 also the phase sums; "
-      "the same outputs for every N (1 to 256, default the CPUs this process may run on)")
+      "thread, 2 a worker beside it, 3 also the timeline's writer, 4 also the phase sums, "
+      "5 those shared by two (without --pairs and --individuals), 6 the sorting of the onsets "
+      "apart; the same outputs for every N (1 to 256, default the CPUs this process may run "
+      "on)")
       ->type_name("N");
 }
 
