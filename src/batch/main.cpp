@@ -13,8 +13,7 @@
 #include "batch/research_outputs.hpp"
 #include "platform/machine.hpp"
 #include "platform/output_file.hpp"
-#include "platform/standard_descriptors.hpp"
-#include "platform/temporary_files.hpp"
+#include "platform/program_main.hpp"
 #include "zirp_version.hpp"
 
 namespace {
@@ -109,6 +108,7 @@ int replay(int argc, char** argv) {
 }
 
 int run(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
   for (int k = 1; k < argc; ++k) {
     if (std::string(argv[k]) == "--replay") return replay(argc, argv);
   }
@@ -151,13 +151,5 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  zirp::keepStandardDescriptorsTaken();
-  zirp::removeTemporariesOnSignals();
-  std::ios::sync_with_stdio(false);
-  try {
-    return run(argc, argv);
-  } catch (const std::exception& error) {
-    std::cerr << "zirpenchor-batch: internal error: " << error.what() << "\n";
-    return 1;
-  }
+  return zirp::runProgram("zirpenchor-batch", argc, argv, run);
 }

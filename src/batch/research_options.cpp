@@ -79,6 +79,11 @@ CLI::Validator fileNameGiven(const char* what) {
       "");
 }
 
+// An output to FILE or - (standard output).
+void addOutputOption(CLI::App& app, const char* name, std::string& path, const char* help) {
+  app.add_option(name, path, help)->type_name("FILE|-")->check(fileNameGiven("a file name or -"));
+}
+
 }  // namespace
 
 void addResearchOptions(CLI::App& app, ResearchOptions& o) {
@@ -86,26 +91,18 @@ void addResearchOptions(CLI::App& app, ResearchOptions& o) {
                  "The chirps as CSV to FILE, - (standard output, the default) or none")
       ->type_name("FILE|-|none")
       ->check(fileNameGiven("a file name, - or none"));
-  app.add_option("--summary", o.summary,
-                 "One CSV row of the run's settings and statistics, with a header, to FILE or -")
-      ->type_name("FILE|-")
-      ->check(fileNameGiven("a file name or -"));
+  addOutputOption(app, "--summary", o.summary,
+                  "One CSV row of the run's settings and statistics, with a header, to FILE or -");
   app.add_flag("--no-header", o.noHeader,
                "Leave the summary's header out, so that rows of many runs make one table");
-  app.add_option("--timeline", o.timeline,
-                 "CSV time_ms,order_parameter,r2 (R1 and R2) at every sample, to FILE or -")
-      ->type_name("FILE|-")
-      ->check(fileNameGiven("a file name or -"));
-  app.add_option("--pairs", o.pairs,
-                 "CSV of every pair of neighbours: phase-locking value, mean phase difference "
-                 "and lead in ms, to FILE or -")
-      ->type_name("FILE|-")
-      ->check(fileNameGiven("a file name or -"));
-  app.add_option("--individuals", o.individuals,
-                 "CSV of each individual's chirps, clusters, leads, periods, neighbours, "
-                 "place, chirps heard and masked, to FILE or -")
-      ->type_name("FILE|-")
-      ->check(fileNameGiven("a file name or -"));
+  addOutputOption(app, "--timeline", o.timeline,
+                  "CSV time_ms,order_parameter,r2 (R1 and R2) at every sample, to FILE or -");
+  addOutputOption(app, "--pairs", o.pairs,
+                  "CSV of every pair of neighbours: phase-locking value, mean phase difference "
+                  "and lead in ms, to FILE or -");
+  addOutputOption(app, "--individuals", o.individuals,
+                  "CSV of each individual's chirps, clusters, leads, periods, neighbours, "
+                  "place, chirps heard and masked, to FILE or -");
   app.add_option("--plot", o.plot,
                  "A figure of the run: chirps over time above the order parameter; PNG, SVG "
                  "or PDF by the file's extension")

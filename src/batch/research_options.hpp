@@ -26,7 +26,8 @@ struct ResearchOptions {
   std::int64_t syncHoldMs = -1;  // -1: one mean period
   // The most threads the statistics of a run may use, the run's own included: 1 computes
   // them on the run's thread, 2 adds the worker, 3 the timeline's writer, 4 the phase
-  // sums. 0: as many as the CPUs this process may run on. Changes no output.
+  // sums, 5 their second lane, 6 the sorting apart from the rest of the bookkeeping. 0: as
+  // many as the CPUs this process may run on. Changes no output.
   int threads = 0;
 };
 

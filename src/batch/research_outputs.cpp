@@ -289,9 +289,6 @@ void beginRun(ResearchOutputs& o, int individualCount, bool grid) {
     if (twoLanes) {
       startChorusStats(o.secondLane, settings, {});
       LaneHandOver& m = o.lanes;
-      m.handed.clear();
-      m.filling.clear();
-      m.handedBelow = std::numeric_limits<std::int64_t>::min();
       startLanes(o.phases, o.secondLane, m.waiting,
                  [&m](const LaneSample& sample) { m.filling.push_back(sample); });
     }

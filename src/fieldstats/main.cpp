@@ -8,8 +8,7 @@
 #include "batch/research_outputs.hpp"
 #include "fieldstats/field_onsets.hpp"
 #include "platform/output_file.hpp"
-#include "platform/standard_descriptors.hpp"
-#include "platform/temporary_files.hpp"
+#include "platform/program_main.hpp"
 #include "zirp_version.hpp"
 
 namespace {
@@ -33,6 +32,7 @@ std::string footer() {
 }
 
 int run(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
   CLI::App app{"Computes the Zirpenchor statistics of recorded chirp onsets.", "zirpenchor-stats"};
   app.set_version_flag("--version", std::string("zirpenchor-stats ") + ZIRP_VERSION);
   std::string input;
@@ -123,13 +123,5 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  zirp::keepStandardDescriptorsTaken();
-  zirp::removeTemporariesOnSignals();
-  std::ios::sync_with_stdio(false);
-  try {
-    return run(argc, argv);
-  } catch (const std::exception& error) {
-    std::cerr << "zirpenchor-stats: internal error: " << error.what() << "\n";
-    return 1;
-  }
+  return zirp::runProgram("zirpenchor-stats", argc, argv, run);
 }

@@ -2,20 +2,41 @@
 // zirpenchor-batch summary rows against another, for the figures of a parameter sweep.
 #include <CLI/CLI.hpp>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "platform/output_file.hpp"
 #include "platform/plain_decimal_option.hpp"
-#include "platform/standard_descriptors.hpp"
-#include "platform/temporary_files.hpp"
+#include "platform/program_main.hpp"
 #include "plot/sweep_plot.hpp"
 #include "zirp_version.hpp"
 
 namespace {
 
 constexpr int kUsageExitCode = 2;
+
+// Opens the figure's file, draws it through the writer `draw` is given and puts it in
+// place; the exit code (the file is left behind on no failure).
+int writeFigure(const std::string& plot, const std::function<bool(const zirp::PlotWriter&)>& draw) {
+  zirp::OutputFile out;
+  std::string error;
+  if (!zirp::openOutput(out, plot, error)) {
+    std::cerr << "zirpenchor-sweep-plot: " << error << "\n";
+    return kUsageExitCode;
+  }
+  if (!draw([&out](std::string_view bytes) { zirp::csvRaw(out.csv, bytes); })) {
+    zirp::discardOutput(out);
+    std::cerr << "zirpenchor-sweep-plot: cannot draw " << plot << ": out of memory\n";
+    return 1;
+  }
+  if (!zirp::commitOutput(out, error)) {
+    std::cerr << "zirpenchor-sweep-plot: " << error << "\n";
+    return 1;
+  }
+  return 0;
+}
 
 int run(int argc, char** argv) {
   CLI::App app{"Draws a column of a sweep's summary table against another.",
@@ -81,25 +102,12 @@ int run(int argc, char** argv) {
       std::cerr << "zirpenchor-sweep-plot: left out " << emptyZ << " rows: their " << zName
                 << " is empty\n";
     }
-    zirp::OutputFile out;
-    if (!zirp::openOutput(out, plot, error)) {
-      std::cerr << "zirpenchor-sweep-plot: " << error << "\n";
-      return kUsageExitCode;
-    }
     const zirp::HeatLabels labels{
         title.empty() ? "mean " + zName + " over " + xName + " and " + yName : title, xName, yName,
         zName};
-    if (!zirp::writeHeatmap(cells, plot, width, height, labels,
-                            [&out](std::string_view bytes) { zirp::csvRaw(out.csv, bytes); })) {
-      zirp::discardOutput(out);
-      std::cerr << "zirpenchor-sweep-plot: cannot draw " << plot << ": out of memory\n";
-      return 1;
-    }
-    if (!zirp::commitOutput(out, error)) {
-      std::cerr << "zirpenchor-sweep-plot: " << error << "\n";
-      return 1;
-    }
-    return 0;
+    return writeFigure(plot, [&](const zirp::PlotWriter& write) {
+      return zirp::writeHeatmap(cells, plot, width, height, labels, write);
+    });
   }
   std::vector<zirp::SweepRun> runs;
   std::string error;
@@ -114,36 +122,14 @@ int run(int argc, char** argv) {
               << emptyY + static_cast<std::int64_t>(runs.size()) << " rows: their " << yName
               << " is empty\n";
   }
-  zirp::OutputFile out;
-  if (!zirp::openOutput(out, plot, error)) {
-    std::cerr << "zirpenchor-sweep-plot: " << error << "\n";
-    return kUsageExitCode;
-  }
   const zirp::SweepLabels labels{title.empty() ? yName + " against " + xName : title, xName, yName};
-  const bool drawn =
-      zirp::writeSweepPlot(runs, plot, width, height, labels,
-                           [&out](std::string_view bytes) { zirp::csvRaw(out.csv, bytes); });
-  if (!drawn) {
-    zirp::discardOutput(out);
-    std::cerr << "zirpenchor-sweep-plot: cannot draw " << plot << ": out of memory\n";
-    return 1;
-  }
-  if (!zirp::commitOutput(out, error)) {
-    std::cerr << "zirpenchor-sweep-plot: " << error << "\n";
-    return 1;
-  }
-  return 0;
+  return writeFigure(plot, [&](const zirp::PlotWriter& write) {
+    return zirp::writeSweepPlot(runs, plot, width, height, labels, write);
+  });
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  zirp::keepStandardDescriptorsTaken();
-  zirp::removeTemporariesOnSignals();
-  try {
-    return run(argc, argv);
-  } catch (const std::exception& error) {
-    std::cerr << "zirpenchor-sweep-plot: internal error: " << error.what() << "\n";
-    return 1;
-  }
+  return zirp::runProgram("zirpenchor-sweep-plot", argc, argv, run);
 }

@@ -72,6 +72,19 @@ void meanAndDeviation(const SweepRun* ys, std::size_t n, double& mean, double& d
 // path and its scan conversion stay small however long the table.
 constexpr std::size_t kPathPart = 4096;
 
+// A white page with its title on top, in black and the font size left at the title's;
+// the figure's font size, which its other texts take.
+double startFigure(cairo_t* cr, int width, int height, const std::string& title) {
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  const double font = std::max(9.0, std::min(width, height) / 45.0);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_set_font_size(cr, font * 1.15);
+  showText(cr, title, width / 2.0, font * 1.2, 0.5, 0);
+  return font;
+}
+
 }  // namespace
 
 double tQuantile975(std::size_t df) {
@@ -137,14 +150,8 @@ bool readSweepTable(std::istream& in, const std::string& xName, const std::strin
 bool writeSweepPlot(const std::vector<SweepRun>& runs, const std::string& path, int width,
                     int height, const SweepLabels& labels, const PlotWriter& write) {
   return drawPlotFile(path, width, height, write, [&](cairo_t* cr) {
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    const double font = std::max(9.0, std::min(width, height) / 45.0);
+    const double font = startFigure(cr, width, height, labels.title);
     const Box box{font * 6.5, font * 3.5, width - font * 8.5, height - font * 8};
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_set_font_size(cr, font * 1.15);
-    showText(cr, labels.title, width / 2.0, font * 1.2, 0.5, 0);
 
     double xLow = 0, xHigh = 1, yLow = 0, yHigh = 1;
     if (!runs.empty()) {
@@ -315,14 +322,8 @@ bool writeHeatmap(const std::vector<HeatCell>& cells, const std::string& path, i
     v->erase(std::unique(v->begin(), v->end()), v->end());
   }
   return drawPlotFile(path, width, height, write, [&](cairo_t* cr) {
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    const double font = std::max(9.0, std::min(width, height) / 45.0);
+    const double font = startFigure(cr, width, height, labels.title);
     const Box box{font * 6.5, font * 3.5, width - font * 16, height - font * 8};
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_set_font_size(cr, font * 1.15);
-    showText(cr, labels.title, width / 2.0, font * 1.2, 0.5, 0);
     cairo_set_font_size(cr, font);
     const double cellW = box.w / static_cast<double>(std::max<std::size_t>(1, xs.size()));
     const double cellH = box.h / static_cast<double>(std::max<std::size_t>(1, ys.size()));
